@@ -1,0 +1,83 @@
+// The position record, the move word and the codes they are built from.
+#pragma once
+
+#include <cstdint>
+
+using Bitboard = uint64_t;
+using Move = uint16_t;
+
+enum Color : unsigned { WHITE = 0, BLACK = 1 };
+enum PieceCode : unsigned { KING = 0, QUEEN = 1, ROOK = 2, BISHOP = 3, KNIGHT = 4, PAWN = 5, NO_PIECE = 6 };
+
+// One king, two pawn entries and up to 15 other pieces: every material set a game can reach.
+constexpr int ATTACK_SLOTS = 18;
+// Legal positions reach 218 moves; every move list in the engine has this many entries.
+constexpr int MAX_MOVES = 256;
+constexpr int HISTORY_SIZE = 256;
+
+constexpr Move MOVE_NONE = 0;
+constexpr Move WHITE_SHORT_CASTLE = 388;   // e1g1
+constexpr Move WHITE_LONG_CASTLE = 132;    // e1c1
+constexpr Move BLACK_SHORT_CASTLE = 4028;  // e8g8
+constexpr Move BLACK_LONG_CASTLE = 3772;   // e8c8
+
+constexpr unsigned move_from(Move m) { return m & 63u; }
+constexpr unsigned move_to(Move m) { return (m >> 6) & 63u; }
+constexpr unsigned move_promo(Move m) { return (m >> 12) & 7u; }
+constexpr Move make_move(unsigned from, unsigned to, unsigned promo = 0) {
+  return static_cast<Move>(from | (to << 6) | (promo << 12));
+}
+
+constexpr Bitboard bit(unsigned sq) { return Bitboard{1} << sq; }
+
+struct AttackEntry {
+  uint32_t piece;
+  uint64_t targets;
+};
+
+struct Side {
+  uint64_t pieces[6];
+  uint64_t occupied;
+  uint64_t attacks;
+  AttackEntry attack_list[ATTACK_SLOTS];
+  uint8_t attack_count;
+  uint8_t phase;
+  int16_t material;
+  int16_t psqt_mg;
+  int16_t psqt_eg;
+};
+
+struct HistoryEntry {
+  uint32_t captured;
+  uint64_t en_passant;
+  uint64_t castling;
+  uint64_t key;
+};
+
+struct Board {
+  uint32_t to_move;
+  uint32_t root_color;
+  Side sides[2];
+  HistoryEntry history[HISTORY_SIZE];
+  uint8_t history_index;
+  int32_t halfmove_clock;
+  uint32_t piece_on[64];
+
+  const HistoryEntry& current() const { return history[history_index]; }
+  HistoryEntry& current() { return history[history_index]; }
+  uint64_t key() const { return history[history_index].key; }
+};
+
+// Square of a one-bit or many-bit set: lowest and highest member.
+inline unsigned lsb(Bitboard b) { return static_cast<unsigned>(__builtin_ctzll(b)); }
+inline unsigned msb(Bitboard b) { return 63u ^ static_cast<unsigned>(__builtin_clzll(b)); }
+inline int popcount(Bitboard b) { return __builtin_popcountll(b); }
+
+// The king square of a side; positions always hold exactly one king per side.
+inline unsigned king_square(const Side& s) { return lsb(s.pieces[KING]); }
+
+inline bool in_check(const Board& b) {
+  const Side& us = b.sides[b.to_move];
+  const Side& them = b.sides[b.to_move ^ 1];
+  return (us.pieces[KING] & them.attacks) != 0;
+}

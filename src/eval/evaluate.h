@@ -1,0 +1,13 @@
+// The tapered static evaluation, from the side to move's view.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Needs current derived maps and incremental sums; a pure function of the Board.
+int16_t eval_evaluate(const Board* board);
+
+// The material term with the drawish-endgame corrections; difference = white - black.
+int16_t adjust_for_drawish_endgames(int16_t white_material, int16_t black_material,
+                                    int16_t difference);

@@ -1,0 +1,29 @@
+#include "eval/tables.h"
+
+Bitboard oracle_king_pawn_shield[64];
+
+int16_t eval_count_psqt(const Side* side, const PieceTable& table) {
+  uint16_t sum = 0;
+  for (unsigned p = 0; p < 6; p++)
+    for (Bitboard b = side->pieces[p]; b; b &= b - 1)
+      sum = static_cast<uint16_t>(sum + table[p][lsb(b)]);
+  return static_cast<int16_t>(sum);
+}
+
+void eval_build_king_pawn_shield() {
+  auto at = [](int f, int r) -> Bitboard {
+    return (f >= 0 && f < 8 && r >= 1 && r <= 8) ? bit(static_cast<unsigned>((r - 1) * 8 + f)) : 0;
+  };
+  for (int s = 0; s < 64; s++) {
+    const int f = s % 8, r = s / 8 + 1;
+    Bitboard m = at(f - 1, r) | at(f + 1, r);
+    if (r <= 4) {
+      m |= at(f - 1, r + 1) | at(f, r + 1) | at(f + 1, r + 1);
+      if (r == 1) m |= at(f, 3);
+    } else {
+      m |= at(f - 1, r - 1) | at(f, r - 1) | at(f + 1, r - 1);
+      if (r >= 6) m |= at(f, r - 2);
+    }
+    oracle_king_pawn_shield[s] = m;
+  }
+}

@@ -1,0 +1,18 @@
+// Legal move generation in a fixed order.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Writes the legal moves of `color` (the colour to move) into `list` (MAX_MOVES entries) and
+// returns their number. With `all` false: the quiescence set (every evasion when in check,
+// otherwise captures and queen/knight promotions). The derived maps must be current.
+template <unsigned color, bool all>
+unsigned movegen_generate(const Board* board, uint32_t* list);
+
+// All legal moves for the colour to move, chosen at run time.
+unsigned movegen_generate_all(const Board* board, uint32_t* list);
+
+// The only legal move, or 0 when there are none or several.
+Move getOnlyLegalMove(const Board* board);

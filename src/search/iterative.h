@@ -1,0 +1,21 @@
+// Iterative deepening with UCI progress lines.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+struct SearchResult {
+  uint16_t move = 0;
+  uint16_t ponder = 0;
+  int16_t score = -32768;
+  int64_t time = 0;
+};
+
+Move search_iterative(const Board* board, uint8_t max_depth, bool report);
+
+template <unsigned color, bool always_true>
+void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
+                        uint16_t move, int64_t start);
+
+void parsing_printpv(Board* board, uint16_t move, uint8_t depth);
