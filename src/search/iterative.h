@@ -19,3 +19,6 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
                         uint16_t move, int64_t start);
 
 void parsing_printpv(Board* board, uint16_t move, uint8_t depth);
+
+// Nodes counted by every search of this process, for benchmarks.
+uint64_t search_total_nodes();

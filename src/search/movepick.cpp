@@ -1,0 +1,107 @@
+// Move ordering: one cheap static score per move, lazy selection, two killers per absolute ply.
+#include "search/movepick.h"
+
+#include <cstdio>
+
+#include "eval/tables.h"
+#include "movegen/movegen.h"
+
+uint16_t movepick_killer1[256];
+uint16_t movepick_killer2[256];
+
+namespace {
+
+constexpr int CAPTURE_BONUS = 510;
+constexpr int EN_PASSANT_BONUS = 610;
+constexpr int TT_MOVE_BONUS = 2000;
+constexpr int KILLER_BONUS = 400;
+
+// Material won and square gain, less half the mover when it lands on an attacked square.
+template <unsigned color>
+inline int static_score(const Board* board, Move move) {
+  const unsigned from = move_from(move), to = move_to(move), promo = move_promo(move);
+  const unsigned mover = board->piece_on[from];
+  const int v = EVAL_PIECE[mover];
+  const PieceTable& table = MG_TABLE[color];
+  int base = table[mover][to] - table[mover][from];
+  if (board->sides[color ^ 1].attacks & bit(to)) base -= v / 2;
+  if (promo != 0 && promo < 6) base += EVAL_PIECE[promo];
+  const unsigned victim = board->piece_on[to];
+  if (victim == NO_PIECE)
+    return mover == PAWN && ((from ^ to) & 7) != 0 ? base + EN_PASSANT_BONUS : base;
+  return base - v / 16 + EVAL_PIECE[victim] + CAPTURE_BONUS;
+}
+
+inline int entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
+
+inline uint32_t with_score(uint32_t entry, int score) {
+  return (entry & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
+}
+
+}  // namespace
+
+template <unsigned color>
+void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move) {
+  const uint16_t k1 = movepick_killer1[board->history_index];
+  const uint16_t k2 = movepick_killer2[board->history_index];
+  for (unsigned i = 0; i < count; i++) {
+    const Move move = static_cast<Move>(list[i]);
+    int score = static_score<color>(board, move);
+    if (move == tt_move)
+      score += TT_MOVE_BONUS;
+    else if (move == k1 || move == k2)
+      score += KILLER_BONUS;
+    list[i] = with_score(list[i], score);
+  }
+}
+
+template void movepick_annotate<WHITE>(const Board*, uint32_t*, unsigned, uint16_t);
+template void movepick_annotate<BLACK>(const Board*, uint32_t*, unsigned, uint16_t);
+
+uint32_t movepick_next(uint32_t* list, unsigned k, unsigned count) {
+  unsigned best = k;
+  int best_score = entry_score(list[k]);
+  for (unsigned i = k + 1; i < count; i++) {
+    const int s = entry_score(list[i]);
+    if (s > best_score) {
+      best_score = s;
+      best = i;
+    }
+  }
+  const uint32_t chosen = list[best];
+  list[best] = list[k];
+  list[k] = chosen;
+  return chosen;
+}
+
+void movepick_store_killer(const Board* board, uint16_t move, uint16_t tt_move) {
+  const uint8_t ply = board->history_index;
+  if (move == tt_move || move == movepick_killer1[ply]) return;
+  movepick_killer2[ply] = movepick_killer1[ply];
+  movepick_killer1[ply] = move;
+}
+
+void movepick_print_order(const Board* board) {
+  static constexpr char PIECE_LETTER[] = "kqrbnp";
+  uint32_t list[MAX_MOVES];
+  const unsigned n = movegen_generate_all(board, list);
+  for (unsigned i = 0; i < n; i++) {
+    const Move move = static_cast<Move>(list[i]);
+    const int score = board->to_move == WHITE ? static_score<WHITE>(board, move)
+                                              : static_score<BLACK>(board, move);
+    list[i] = with_score(list[i], score);
+  }
+  for (unsigned k = 0; k < n; k++) {
+    const uint32_t entry = movepick_next(list, k, n);
+    const Move move = static_cast<Move>(entry);
+    const unsigned from = move_from(move), to = move_to(move), promo = move_promo(move);
+    std::printf("%c%c%c%c", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
+    if (promo >= 1 && promo <= 4) std::printf("%c", "?qrbn"[promo]);
+    std::printf(" %c", PIECE_LETTER[board->piece_on[from] % 6]);
+    std::printf(" [value = %d]", entry_score(entry));
+    if (board->piece_on[to] != NO_PIECE)
+      std::printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}

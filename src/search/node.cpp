@@ -1,0 +1,242 @@
+// The node search (fail-soft principal-variation alpha-beta) and the capture search.
+#include <atomic>
+
+#include "board/oracle.h"
+#include "eval/evaluate.h"
+#include "movegen/makemove.h"
+#include "movegen/maps.h"
+#include "movegen/movegen.h"
+#include "search/async.h"
+#include "search/movepick.h"
+#include "search/search.h"
+#include "search/transpositions.h"
+
+std::atomic<uint64_t> node_count{0};
+int16_t configured_contempt = 0;
+
+namespace {
+
+constexpr uint8_t QUIESCENCE_PLIES = 9;
+constexpr int FIFTY_MOVE_PLIES = 100;
+constexpr int REPETITION_PLIES = 16;
+constexpr int MATED = -10000;
+constexpr int MATED_IN_QUIESCENCE = -9999;
+constexpr int CHECK_EXTENSION_MATERIAL = 930;
+constexpr int FUTILITY_MARGIN[3] = {0, 320, 510};
+constexpr int NULL_MOVE_MATERIAL = 501;
+constexpr int QUIESCENCE_THRESHOLD = 500;
+constexpr int NO_SCORE = -32768;
+
+inline int16_t s16(int v) { return static_cast<int16_t>(v); }
+
+// The node is a draw by the fifty-move rule or by a repetition 2..16 plies back.
+inline bool is_rule_draw(const Board* board) {
+  if (board->halfmove_clock >= FIFTY_MOVE_PLIES) return true;
+  return search_is_repetition(board);
+}
+
+// Only the search thread writes the counter, so a plain load and store suffice.
+inline void search_count_node() {
+  node_count.store(node_count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+int16_t search_draw_score(const Board* board) {
+  const int phase = board->sides[WHITE].phase + board->sides[BLACK].phase;
+  const int d = configured_contempt * phase / 24;
+  return s16(board->to_move == board->root_color ? -d : d);
+}
+
+bool search_is_repetition(const Board* board) {
+  const uint64_t key = board->key();
+  for (int back = 2; back <= REPETITION_PLIES; back += 2)
+    if (board->history[static_cast<uint8_t>(board->history_index - back)].key == key) return true;
+  return false;
+}
+
+template <unsigned color>
+bool search_is_reducible(const Board* board, Move move, bool to_was_empty, unsigned mover) {
+  if (!to_was_empty) return false;
+  if (board->sides[color].attacks & board->sides[color ^ 1].pieces[KING]) return false;
+  if (mover == PAWN) {
+    const unsigned rank = move_from(move) >> 3;
+    return color == WHITE ? (rank == 1 || rank == 2) : (rank == 6 || rank == 5);
+  }
+  return true;
+}
+
+template bool search_is_reducible<WHITE>(const Board*, Move, bool, unsigned);
+template bool search_is_reducible<BLACK>(const Board*, Move, bool, unsigned);
+
+template <unsigned color>
+int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
+  constexpr unsigned them = color ^ 1;
+  search_count_node();
+  const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
+  int best;
+  if (check) {
+    best = MATED_IN_QUIESCENCE;
+    qdepth++;
+  } else {
+    const int e = eval_evaluate(board);
+    if (qdepth == 0) return s16(e);
+    if (e >= beta) return beta;
+    if (e > alpha) alpha = s16(e);
+    best = alpha;
+  }
+  uint32_t list[MAX_MOVES];
+  const unsigned n = movegen_generate<color, false>(board, list);
+  if (n == 0) return s16(best);
+  movepick_annotate<color>(board, list, n, 0);
+  if (check) best = alpha;
+  for (unsigned k = 0; k < n; k++) {
+    const uint32_t entry = movepick_next(list, k, n);
+    if (!check && static_cast<int16_t>(entry >> 16) < QUIESCENCE_THRESHOLD) break;
+    const Move move = static_cast<Move>(entry);
+    makemove_make<color>(board, move);
+    const int s = -quiesce<them>(board, qdepth - 1, s16(-beta), s16(-best));
+    makemove_takeback<them>(board, move);
+    if (s >= beta) return beta;
+    if (s > best) best = s;
+  }
+  return s16(best);
+}
+
+template <unsigned color, bool allow_null>
+int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
+  constexpr unsigned them = color ^ 1;
+  if (depth == 0) return quiesce<color>(board, QUIESCENCE_PLIES, alpha, beta);
+  search_count_node();
+
+  if (is_rule_draw(board)) return search_draw_score(board);
+
+  const uint64_t key = board->key();
+  uint16_t tt_move = 0;
+  if (const TranspositionEntry* e = transpositions_lookup(key)) {
+    tt_move = e->move;
+    if (e->depth >= depth) {
+      if (e->flag == exact) {
+        if (e->score != NO_SCORE) return e->score;
+      } else if (e->flag == upper_bound) {
+        if (e->score <= alpha && alpha != NO_SCORE) return alpha;
+      } else if (e->flag == lower_bound) {
+        if (e->score >= beta && beta != NO_SCORE) return beta;
+      }
+    }
+  }
+
+  const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
+  uint32_t list[MAX_MOVES];
+  const unsigned n = movegen_generate<color, true>(board, list);
+
+  if (n == 1) {
+    // A forced reply costs no depth.
+    const Move move = static_cast<Move>(list[0]);
+    makemove_make<color>(board, move);
+    const int16_t s = s16(-search_node<them, allow_null>(board, depth, s16(-beta), s16(-alpha)));
+    makemove_takeback<them>(board, move);
+    return s;
+  }
+  if (n == 0) {
+    const int16_t s = check ? s16(MATED - depth) : search_draw_score(board);
+    transpositions_put(key, depth, s, 0, exact);
+    return s;
+  }
+
+  if (check) {
+    if (board->sides[them].material > CHECK_EXTENSION_MATERIAL && depth < 255) depth++;
+  } else {
+    if (depth <= 2 && beta >= MATED_IN_QUIESCENCE) {
+      const int s = eval_evaluate(board) - FUTILITY_MARGIN[depth];
+      if (s > beta) return s16(s);
+    }
+    if constexpr (allow_null) {
+      if (depth >= 3 && board->sides[color].material >= NULL_MOVE_MATERIAL) {
+        const HistoryEntry& cur = board->current();
+        HistoryEntry& next = board->history[static_cast<uint8_t>(board->history_index + 1)];
+        uint64_t null_key = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
+        if (cur.en_passant) null_key ^= hashes[HASH_EN_PASSANT + lsb(cur.en_passant)];
+        next.captured = NO_PIECE;
+        next.en_passant = 0;
+        next.castling = cur.castling;
+        next.key = null_key;
+        board->history_index++;
+        board->to_move = them;
+        const int v = -search_node<them, false>(board, static_cast<uint8_t>(depth - 3 - depth / 5),
+                                                s16(-beta), s16(-beta + 1));
+        board->to_move = color;
+        board->history_index--;
+        if (v >= beta) return beta;
+        // The reply search left the maps of some deeper position; the ordering reads them.
+        makemove_genmaps(board);
+      }
+    }
+  }
+
+  movepick_annotate<color>(board, list, n, tt_move);
+
+  // First move: full window, no reduction.
+  Move move = static_cast<Move>(movepick_next(list, 0, n));
+  makemove_make<color>(board, move);
+  int s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-alpha));
+  makemove_takeback<them>(board, move);
+  if (s >= beta) {
+    transpositions_put(key, depth, s16(s), move, lower_bound);
+    movepick_store_killer(board, move, tt_move);
+    return s16(s);
+  }
+  int best = s;
+  Move best_move = move;
+  int a = s > alpha ? s : alpha;
+  uint8_t flag = s <= alpha ? upper_bound : exact;
+
+  const bool plain = check || depth < 2;
+  for (unsigned k = 1; k < n; k++) {
+    if (async_is_stop_command_given.load()) return 0;
+    move = static_cast<Move>(movepick_next(list, k, n));
+    if (plain) {
+      makemove_make<color>(board, move);
+      s = -search_node<them, true>(board, depth - 1, s16(-a - 1), s16(-a));
+      if (s > a && s < beta) {
+        makemove_genmaps(board);
+        s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-a));
+      }
+      makemove_takeback<them>(board, move);
+    } else {
+      const unsigned mover = board->piece_on[move_from(move)];
+      const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
+      makemove_make<color>(board, move);
+      const int r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
+      s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-a - 1),
+                                   s16(-a));
+      if (s > a && (r == 1 || s < beta)) {
+        makemove_genmaps(board);
+        s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-a));
+      }
+      makemove_takeback<them>(board, move);
+    }
+    if (s > best) {
+      best = s;
+      best_move = move;
+    }
+    if (s >= beta) {
+      transpositions_put(key, depth, s16(s), move, lower_bound);
+      movepick_store_killer(board, move, tt_move);
+      return s16(s);
+    }
+    if (s > a) {
+      a = s;
+      flag = exact;
+    }
+  }
+  transpositions_put(key, depth, s16(best), best_move, flag);
+  return s16(best);
+}
+
+template int16_t quiesce<WHITE>(Board*, uint8_t, int16_t, int16_t);
+template int16_t quiesce<BLACK>(Board*, uint8_t, int16_t, int16_t);
+template int16_t search_node<WHITE, false>(Board*, uint8_t, int16_t, int16_t);
+template int16_t search_node<WHITE, true>(Board*, uint8_t, int16_t, int16_t);
+template int16_t search_node<BLACK, false>(Board*, uint8_t, int16_t, int16_t);
+template int16_t search_node<BLACK, true>(Board*, uint8_t, int16_t, int16_t);
