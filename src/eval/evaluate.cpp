@@ -1,0 +1,228 @@
+#include "eval/evaluate.h"
+
+#include "board/oracle.h"
+#include "eval/tables.h"
+#include "eval/terms.h"
+
+namespace {
+
+constexpr Bitboard CENTRAL_BLOCK = 0x00003C3C3C3C0000ull;  // c3..f6
+constexpr Bitboard CENTRE = 0x0000001818000000ull;         // d4, e4, d5, e5
+constexpr Bitboard CORNERS = 0x8100000000000081ull;
+
+constexpr int SHIELD_VALUE[5] = {-40, -20, 0, 10, 15};
+constexpr int OPEN_FILE_VALUE[3] = {-20, -10, 0};
+
+// Bishops and knights are worth the same as victims, so they share one popcount.
+constexpr bool minor_victims_equal() {
+  for (const auto& row : THREAT_TABLE)
+    if (row[BISHOP] != row[KNIGHT]) return false;
+  return true;
+}
+static_assert(minor_victims_equal());
+
+inline Bitboard north_fill(Bitboard b) {
+  b |= b << 8;
+  b |= b << 16;
+  return b | (b << 32);
+}
+inline Bitboard south_fill(Bitboard b) {
+  b |= b >> 8;
+  b |= b >> 16;
+  return b | (b >> 32);
+}
+inline Bitboard east_west(Bitboard b) { return ((b << 1) & NOT_A_FILE) | ((b >> 1) & NOT_H_FILE); }
+
+// The squares 1 to 6 ranks beyond `b` in the pawn's direction of travel.
+inline Bitboard north_1_to_6(Bitboard b) {
+  const Bitboard one_two = (b << 8) | (b << 16);
+  return one_two | (one_two << 16) | (one_two << 32);
+}
+inline Bitboard south_1_to_6(Bitboard b) {
+  const Bitboard one_two = (b >> 8) | (b >> 16);
+  return one_two | (one_two >> 16) | (one_two >> 32);
+}
+
+// King attack set from entry 0 of the list; empty if that entry is not a king (no king on
+// the board, which the FEN reader refuses, keeps the evaluation defined all the same).
+inline Bitboard king_targets(const Side& s) {
+  const AttackEntry& e = s.attack_list[0];
+  return e.targets & (Bitboard{0} - static_cast<Bitboard>(e.piece == KING));
+}
+
+// Activity, threats and king-zone hits of one side's attack list.
+inline void scan_attack_list(const Side& own, const Side& enemy, Bitboard empty, Bitboard own_zone,
+                             Bitboard enemy_zone, EvalSideTerms& t) {
+  const Bitboard eq = enemy.pieces[QUEEN], er = enemy.pieces[ROOK];
+  const Bitboard eminor = enemy.pieces[BISHOP] | enemy.pieces[KNIGHT], ep = enemy.pieces[PAWN];
+  int16_t activity = 0, threats = 0;
+  int defence = 0, attack = 0;
+  for (unsigned i = 0; i < own.attack_count; i++) {
+    const AttackEntry& e = own.attack_list[i];
+    const Bitboard a = e.targets;
+    const Bitboard free = a & empty;
+    const int16_t* threat = THREAT_TABLE[e.piece];
+    activity = static_cast<int16_t>(
+        activity + (popcount(free) + popcount(free & CENTRAL_BLOCK) + popcount(free & CENTRE)) *
+                       ACTIVITYVALUE[e.piece]);
+    threats = static_cast<int16_t>(
+        threats + threat[QUEEN] * popcount(a & eq) + threat[ROOK] * popcount(a & er) +
+        threat[BISHOP] * popcount(a & eminor) + threat[PAWN] * popcount(a & ep));
+    defence += popcount(a & own_zone);
+    attack += popcount(a & enemy_zone);
+  }
+  t.activity = activity;
+  t.threats = threats;
+  t.king_defence = defence;
+  t.king_attack = attack;
+}
+
+inline int danger_penalty(int danger) { return danger > 0 ? danger * danger : -(-danger / 2); }
+
+inline EvalTerms collect_terms(const Board* board) {
+  EvalTerms t;
+  const Side& w = board->sides[WHITE];
+  const Side& b = board->sides[BLACK];
+  EvalSideTerms& tw = t.side[WHITE];
+  EvalSideTerms& tb = t.side[BLACK];
+
+  tw.material = w.material;
+  tb.material = b.material;
+  t.material = adjust_for_drawish_endgames(w.material, b.material,
+                                           static_cast<int16_t>(w.material - b.material));
+  tw.psqt_mg = w.psqt_mg;
+  tw.psqt_eg = w.psqt_eg;
+  tb.psqt_mg = b.psqt_mg;
+  tb.psqt_eg = b.psqt_eg;
+
+  const Bitboard empty = ~(w.occupied | b.occupied);
+  const Bitboard wk = w.pieces[KING], bk = b.pieces[KING];
+  const Bitboard wk_targets = king_targets(w), bk_targets = king_targets(b);
+  const Bitboard w_zone = wk | wk_targets, b_zone = bk | bk_targets;
+  scan_attack_list(w, b, empty, w_zone, b_zone, tw);
+  scan_attack_list(b, w, empty, b_zone, w_zone, tb);
+
+  // The sentinel keeps a missing king from reaching a bit scan of zero.
+  const unsigned wsq = msb(wk | 1), bsq = msb(bk | 1);
+  const Bitboard wp = w.pieces[PAWN], bp = b.pieces[PAWN], pawns = wp | bp;
+
+  tw.shield_count = popcount(wp & oracle_king_pawn_shield[wsq]) + ((wk & CORNERS) != 0) +
+                    popcount((w.pieces[BISHOP] | w.pieces[KNIGHT]) & wk_targets);
+  tb.shield_count = popcount(bp & oracle_king_pawn_shield[bsq]) + ((bk & CORNERS) != 0) +
+                    popcount((b.pieces[BISHOP] | b.pieces[KNIGHT]) & bk_targets);
+  tw.shield = SHIELD_VALUE[tw.shield_count < 4 ? tw.shield_count : 4];
+  tb.shield = SHIELD_VALUE[tb.shield_count < 4 ? tb.shield_count : 4];
+
+  const int w_n1 = tw.shield_count - 1, b_n1 = tb.shield_count - 1;
+  tw.danger_penalty = danger_penalty(2 * tb.king_attack + 10 - tw.king_defence - w_n1 * w_n1);
+  tb.danger_penalty = danger_penalty(2 * tw.king_attack + 10 - tb.king_defence - b_n1 * b_n1);
+
+  const int w_file = popcount(pawns & oracle_sliding_attacks[wsq][NORTH]);
+  const int b_file = popcount(pawns & oracle_sliding_attacks[bsq][SOUTH]);
+  tw.open_file = OPEN_FILE_VALUE[w_file < 2 ? w_file : 2];
+  tb.open_file = OPEN_FILE_VALUE[b_file < 2 ? b_file : 2];
+
+  // Pawn captures, as attack-list entries 1 and 2 hold them.
+  const Bitboard w_caps = ((wp << 7) & NOT_H_FILE) | ((wp << 9) & NOT_A_FILE);
+  const Bitboard b_caps = ((bp >> 9) & NOT_H_FILE) | ((bp >> 7) & NOT_A_FILE);
+  tw.protected_pawns = popcount(wp & w_caps);
+  tb.protected_pawns = popcount(bp & b_caps);
+
+  const Bitboard w_front = north_fill(wp << 8), w_rear = south_fill(wp >> 8);
+  const Bitboard b_front = south_fill(bp >> 8), b_rear = north_fill(bp << 8);
+  const Bitboard w_passed = wp & ~(b_front | east_west(b_front));
+  const Bitboard b_passed = bp & ~(w_front | east_west(w_front));
+  tw.passers = popcount(w_passed) + popcount(w_passed & w_caps);
+  tb.passers = popcount(b_passed) + popcount(b_passed & b_caps);
+
+  tw.doubled = popcount(wp & (w_front | w_rear));
+  tb.doubled = popcount(bp & (b_front | b_rear));
+
+  tw.isolated = popcount(wp & ~east_west(w_front | w_rear | wp));
+  tb.isolated = popcount(bp & ~east_west(b_front | b_rear | bp));
+
+  tw.backward = popcount(wp & ((b_caps & ~north_1_to_6(w_caps)) >> 8));
+  tb.backward = popcount(bp & ((w_caps & ~south_1_to_6(b_caps)) << 8));
+
+  tw.bishop_pair = popcount(w.pieces[BISHOP]) >= 2;
+  tb.bishop_pair = popcount(b.pieces[BISHOP]) >= 2;
+  tw.rook_pair = popcount(w.pieces[ROOK]) >= 2;
+  tb.rook_pair = popcount(b.pieces[ROOK]) >= 2;
+
+  t.phase = static_cast<uint8_t>(w.phase + b.phase);
+  return t;
+}
+
+inline int16_t white_score(const EvalTerms& t) {
+  const EvalSideTerms& w = t.side[WHITE];
+  const EvalSideTerms& b = t.side[BLACK];
+  const int at = (w.threats - b.threats) + static_cast<int16_t>(w.activity - b.activity) / 2;
+  const int structure =
+      at + 2 * (w.protected_pawns - b.protected_pawns) + 8 * (b.doubled - w.doubled) + t.material;
+  const int faults = (b.backward - w.backward) + (b.isolated - w.isolated);
+  const int passers = w.passers - b.passers;
+  const int bishops = w.bishop_pair - b.bishop_pair;
+
+  const int mg = (w.psqt_mg - b.psqt_mg) + structure + (w.shield - b.shield) +
+                 (b.danger_penalty - w.danger_penalty) + (w.open_file - b.open_file) +
+                 12 * passers + 8 * faults + 20 * bishops;
+  const int eg = (w.psqt_eg - b.psqt_eg) + structure + 16 * passers + 12 * faults + 50 * bishops -
+                 25 * (w.rook_pair - b.rook_pair);
+
+  const int phase = t.phase;
+  const int x = (static_cast<int16_t>(mg) * phase + static_cast<int16_t>(eg) * (24 - phase)) / 24;
+  return static_cast<int16_t>(x);
+}
+
+}  // namespace
+
+int16_t adjust_for_drawish_endgames(int16_t white_material, int16_t black_material,
+                                    int16_t difference) {
+  // Classes of material that the rules tell apart; anything above 830 keeps the difference.
+  enum : uint8_t { OTHER, NONE, PAWN1, MINOR, TWO_KNIGHTS, TWO_MINORS, ROOK1, ROOK_MINOR };
+  auto kind = [](int m) -> uint8_t {
+    switch (m) {
+      case 0:
+        return NONE;
+      case 100:
+        return PAWN1;
+      case 315:
+      case 320:
+        return MINOR;
+      case 630:
+        return TWO_KNIGHTS;
+      case 635:
+      case 640:
+        return TWO_MINORS;
+      case 510:
+        return ROOK1;
+      case 825:
+      case 830:
+        return ROOK_MINOR;
+      default:
+        return OTHER;
+    }
+  };
+  if (white_material > 830 || black_material > 830) return difference;
+  const uint8_t a = kind(white_material), b = kind(black_material);
+  // The weaker side can hold these: the stronger keeps a token edge of 20.
+  auto holds = [](uint8_t strong, uint8_t weak) {
+    return (weak == NONE && (strong == MINOR || strong == TWO_KNIGHTS)) ||
+           (weak == MINOR && (strong == TWO_KNIGHTS || strong == TWO_MINORS || strong == ROOK1)) ||
+           (weak == ROOK1 && strong == ROOK_MINOR);
+  };
+  if (a == NONE && b == PAWN1) return static_cast<int16_t>(difference + 40);
+  if (a == PAWN1 && b == NONE) return static_cast<int16_t>(difference - 40);
+  if (holds(a, b)) return 20;
+  if (holds(b, a)) return -20;
+  return difference;
+}
+
+EvalTerms eval_terms(const Board* board) { return collect_terms(board); }
+
+int16_t eval_white_score(const EvalTerms& terms) { return white_score(terms); }
+
+int16_t eval_evaluate(const Board* board) {
+  const int16_t x = white_score(collect_terms(board));
+  return board->to_move == WHITE ? x : static_cast<int16_t>(-x);
+}

@@ -1,0 +1,50 @@
+// The evaluation broken into each side's share of every term, for the report and the tests.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+constexpr int16_t ACTIVITYVALUE[6] = {2, 1, 2, 4, 4, 3};
+
+// [attacker][victim]; the king column is never read.
+constexpr int16_t THREAT_TABLE[6][6] = {{0, 0, 2, 3, 3, 4},       // King
+                                        {0, 0, 10, 6, 6, 4},      // Queen
+                                        {0, 24, 0, 6, 6, 4},      // Rook
+                                        {0, 26, 24, 12, 12, 4},   // Bishop
+                                        {0, 26, 24, 12, 12, 4},   // Knight
+                                        {0, 28, 26, 24, 24, 0}};  // Pawn
+
+// One side's values, each on that side's own scale (a good shield is positive for both).
+struct EvalSideTerms {
+  int16_t material;
+  int16_t psqt_mg;
+  int16_t psqt_eg;
+  int16_t activity;
+  int16_t threats;
+  int king_defence;  // own attack-list hits on the own king zone
+  int king_attack;   // own attack-list hits on the enemy king zone
+  int shield_count;
+  int shield;          // S(n)
+  int danger_penalty;  // P, subtracted in the middlegame
+  int open_file;       // O(c)
+  int protected_pawns;
+  int passers;  // a passer defended by a pawn counts twice
+  int doubled;
+  int backward;
+  int isolated;
+  bool bishop_pair;
+  bool rook_pair;
+};
+
+struct EvalTerms {
+  EvalSideTerms side[2];
+  int16_t material;  // the drawish-endgame corrected difference
+  uint8_t phase;     // both phase counters, 8-bit sum
+};
+
+// Every term of the evaluation for both sides; needs current maps and sums.
+EvalTerms eval_terms(const Board* board);
+
+// Blends the terms into the tapered score from White's view (16-bit).
+int16_t eval_white_score(const EvalTerms& terms);
