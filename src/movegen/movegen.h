@@ -11,6 +11,10 @@
 template <unsigned color, bool all>
 unsigned movegen_generate(const Board* board, uint32_t* list);
 
+// The number of legal moves, without writing them (perft's last level).
+template <unsigned color>
+unsigned movegen_count(const Board* board);
+
 // All legal moves for the colour to move, chosen at run time.
 unsigned movegen_generate_all(const Board* board, uint32_t* list);
 

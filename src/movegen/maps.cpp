@@ -1,0 +1,70 @@
+#include "movegen/maps.h"
+
+#include "board/oracle.h"
+
+namespace {
+
+template <unsigned color>
+inline void side_maps(Board* board, Bitboard all) {
+  Side& side = board->sides[color];
+  const Bitboard pawns = side.pieces[PAWN];
+  Bitboard west, east;
+  if constexpr (color == WHITE) {
+    west = (pawns << 7) & NOT_H_FILE;
+    east = (pawns << 9) & NOT_A_FILE;
+  } else {
+    west = (pawns >> 9) & NOT_H_FILE;
+    east = (pawns >> 7) & NOT_A_FILE;
+  }
+  AttackEntry* entry = side.attack_list;
+  Bitboard attacks = west | east;
+
+  for (Bitboard b = side.pieces[KING]; b; b &= b - 1) {
+    const Bitboard t = oracle_king_attacks[lsb(b)];
+    *entry++ = {KING, t};
+    attacks |= t;
+  }
+  *entry++ = {PAWN, west};
+  *entry++ = {PAWN, east};
+
+  // Sliders see through the enemy king, so it cannot step back along a checking line.
+  const Bitboard occ = all ^ board->sides[color ^ 1].pieces[KING];
+  for (Bitboard b = side.pieces[QUEEN]; b; b &= b - 1) {
+    const Bitboard t = queen_attacks(lsb(b), occ);
+    *entry++ = {QUEEN, t};
+    attacks |= t;
+  }
+  for (Bitboard b = side.pieces[ROOK]; b; b &= b - 1) {
+    const Bitboard t = rook_attacks(lsb(b), occ);
+    *entry++ = {ROOK, t};
+    attacks |= t;
+  }
+  for (Bitboard b = side.pieces[BISHOP]; b; b &= b - 1) {
+    const Bitboard t = bishop_attacks(lsb(b), occ);
+    *entry++ = {BISHOP, t};
+    attacks |= t;
+  }
+  for (Bitboard b = side.pieces[KNIGHT]; b; b &= b - 1) {
+    const Bitboard t = oracle_knight_attacks[lsb(b)];
+    *entry++ = {KNIGHT, t};
+    attacks |= t;
+  }
+  side.attack_count = static_cast<uint8_t>(entry - side.attack_list);
+  side.attacks = attacks;
+}
+
+inline Bitboard union_of(const Side& s) {
+  return s.pieces[0] | s.pieces[1] | s.pieces[2] | s.pieces[3] | s.pieces[4] | s.pieces[5];
+}
+
+}  // namespace
+
+void makemove_genmaps(Board* board) {
+  Side& w = board->sides[WHITE];
+  Side& b = board->sides[BLACK];
+  w.occupied = union_of(w);
+  b.occupied = union_of(b);
+  const Bitboard all = w.occupied | b.occupied;
+  side_maps<WHITE>(board, all);
+  side_maps<BLACK>(board, all);
+}
