@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "eval/report.h"
 #include "eval/tables.h"
 #include "eval/terms.h"
+#include "movegen/makemove.h"
 #include "movegen/maps.h"
+#include "movegen/movegen.h"
 
 namespace {
 
@@ -297,6 +301,223 @@ TEST_F(Eval, ReportOfKnightAgainstBareKing) {
       std::string::npos);
   EXPECT_EQ(final_line(report), "static cp eval white = 24\n");
   EXPECT_NE(report.find("game phase = 1/24\n"), std::string::npos);
+}
+
+// A square-by-square evaluation, written for clarity rather than speed, to check the
+// bitboard version against on many positions.
+namespace reference {
+
+struct Sq {
+  int file, rank;  // 0..7
+};
+bool on_board(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
+bool has(Bitboard b, int f, int r) { return on_board(f, r) && (b & bit(unsigned(r * 8 + f))); }
+
+int16_t drawish(int a, int b) {
+  auto in = [](int m, std::initializer_list<int> set) {
+    for (int x : set)
+      if (m == x) return true;
+    return false;
+  };
+  const int d = static_cast<int16_t>(a - b);
+  if (a == 0 && b == 100) return static_cast<int16_t>(d + 40);
+  if (a == 100 && b == 0) return static_cast<int16_t>(d - 40);
+  const struct {
+    std::initializer_list<int> strong, weak;
+  } holds[] = {{{315, 320}, {0}},
+               {{630}, {0}},
+               {{630, 635, 640}, {315, 320}},
+               {{510}, {315, 320}},
+               {{825, 830}, {510}}};
+  for (const auto& h : holds) {
+    if (in(a, h.strong) && in(b, h.weak)) return 20;
+    if (in(b, h.strong) && in(a, h.weak)) return -20;
+  }
+  return static_cast<int16_t>(d);
+}
+
+struct Side {
+  int activity, threats, defence, attack, shield_count, shield, penalty, open_file;
+  int protected_pawns, passers, doubled, backward, isolated;
+  bool bishop_pair, rook_pair;
+  int psqt_mg, psqt_eg;
+};
+
+int shield_value(int n) { return n <= 0 ? -40 : n == 1 ? -20 : n == 2 ? 0 : n == 3 ? 10 : 15; }
+
+// The pawn-shield squares of a king on (f, r), by the rule of the masks.
+bool in_shield(int kf, int kr, int f, int r) {
+  if (r == kr) return f == kf - 1 || f == kf + 1;
+  if (kr <= 3) return (r == kr + 1 && std::abs(f - kf) <= 1) || (kr == 0 && r == 2 && f == kf);
+  return (r == kr - 1 && std::abs(f - kf) <= 1) || (kr >= 5 && r == kr - 2 && f == kf);
+}
+
+Side side_terms(const Board& b, unsigned c) {
+  const ::Side& own = b.sides[c];
+  const ::Side& opp = b.sides[c ^ 1];
+  const Bitboard empty = ~(own.occupied | opp.occupied);
+  const Bitboard own_zone = own.pieces[KING] | own.attack_list[0].targets;
+  const Bitboard opp_zone = opp.pieces[KING] | opp.attack_list[0].targets;
+  Side s{};
+  int16_t activity = 0, threats = 0;
+  for (unsigned i = 0; i < own.attack_count; i++) {
+    const AttackEntry& e = own.attack_list[i];
+    const Bitboard free = e.targets & empty;
+    activity =
+        static_cast<int16_t>(activity + (popcount(free) + popcount(free & 0x00003C3C3C3C0000ull) +
+                                         popcount(free & 0x0000001818000000ull)) *
+                                            ACTIVITYVALUE[e.piece]);
+    int t = 0;
+    for (unsigned v = QUEEN; v <= PAWN; v++)
+      t += THREAT_TABLE[e.piece][v] * popcount(e.targets & opp.pieces[v]);
+    threats = static_cast<int16_t>(threats + t);
+    s.defence += popcount(e.targets & own_zone);
+    s.attack += popcount(e.targets & opp_zone);
+  }
+  s.activity = activity;
+  s.threats = threats;
+
+  const int ksq = static_cast<int>(msb(own.pieces[KING]));
+  const int kf = ksq % 8, kr = ksq / 8;
+  const int forward = c == WHITE ? 1 : -1;
+  for (int r = 0; r < 8; r++)
+    for (int f = 0; f < 8; f++) {
+      const bool adjacent = std::max(std::abs(f - kf), std::abs(r - kr)) == 1;
+      if (has(own.pieces[PAWN], f, r) && in_shield(kf, kr, f, r)) s.shield_count++;
+      if (adjacent && (has(own.pieces[BISHOP], f, r) || has(own.pieces[KNIGHT], f, r)))
+        s.shield_count++;
+    }
+  if ((kf == 0 || kf == 7) && (kr == 0 || kr == 7)) s.shield_count++;
+  s.shield = shield_value(s.shield_count);
+
+  int on_file = 0;
+  for (int r = kr + forward; r >= 0 && r < 8; r += forward)
+    on_file += has(own.pieces[PAWN] | opp.pieces[PAWN], kf, r);
+  s.open_file = on_file == 0 ? -20 : on_file == 1 ? -10 : 0;
+
+  const Bitboard mine = own.pieces[PAWN], theirs = opp.pieces[PAWN];
+  for (int r = 0; r < 8; r++)
+    for (int f = 0; f < 8; f++) {
+      if (!has(mine, f, r)) continue;
+      const bool defended = has(mine, f - 1, r - forward) || has(mine, f + 1, r - forward);
+      s.protected_pawns += defended;
+      bool passed = true, shares_file = false, neighbour = false, supported = false;
+      for (int rr = 0; rr < 8; rr++) {
+        for (int ff = f - 1; ff <= f + 1; ff++)
+          if ((rr - r) * forward > 0 && has(theirs, ff, rr)) passed = false;
+        shares_file |= rr != r && has(mine, f, rr);
+        neighbour |= has(mine, f - 1, rr) || has(mine, f + 1, rr);
+        const int behind = (r - rr) * forward;
+        supported |= behind >= 1 && behind <= 6 && (has(mine, f - 1, rr) || has(mine, f + 1, rr));
+      }
+      s.passers += passed ? 1 + defended : 0;
+      s.doubled += shares_file;
+      s.isolated += !neighbour;
+      const int stop = r + forward;
+      const bool stop_hit =
+          has(theirs, f - 1, stop + forward) || has(theirs, f + 1, stop + forward);
+      s.backward += stop_hit && !supported;
+    }
+
+  s.bishop_pair = popcount(own.pieces[BISHOP]) >= 2;
+  s.rook_pair = popcount(own.pieces[ROOK]) >= 2;
+  for (unsigned p = 0; p < 6; p++)
+    for (unsigned sq = 0; sq < 64; sq++)
+      if (own.pieces[p] & bit(sq)) {
+        const unsigned t = c == WHITE ? sq : sq ^ 56;
+        s.psqt_mg += WHITE_MG_PIECETABLE[p][t];
+        s.psqt_eg += WHITE_EG_PIECETABLE[p][t];
+      }
+  return s;
+}
+
+int penalty(int danger) { return danger > 0 ? danger * danger : -((-danger) / 2); }
+
+// White's view.
+int white_score(const Board& b, Side& w, Side& k, int& phase) {
+  w = side_terms(b, WHITE);
+  k = side_terms(b, BLACK);
+  auto danger = [](const Side& own, const Side& opp) {
+    return 2 * opp.attack + 10 - own.defence - (own.shield_count - 1) * (own.shield_count - 1);
+  };
+  w.penalty = penalty(danger(w, k));
+  k.penalty = penalty(danger(k, w));
+  const int m = drawish(b.sides[WHITE].material, b.sides[BLACK].material);
+  const int at = (w.threats - k.threats) + static_cast<int16_t>(w.activity - k.activity) / 2;
+  const int both =
+      m + at + 2 * (w.protected_pawns - k.protected_pawns) + 8 * (k.doubled - w.doubled);
+  const int faults = (k.backward - w.backward) + (k.isolated - w.isolated);
+  int mg = both + (w.psqt_mg - k.psqt_mg) + (w.shield - k.shield) - w.penalty + k.penalty +
+           (w.open_file - k.open_file) + 12 * (w.passers - k.passers) + 8 * faults +
+           20 * (w.bishop_pair - k.bishop_pair);
+  int eg = both + (w.psqt_eg - k.psqt_eg) + 16 * (w.passers - k.passers) + 12 * faults +
+           50 * (w.bishop_pair - k.bishop_pair) - 25 * (w.rook_pair - k.rook_pair);
+  mg = static_cast<int16_t>(mg);
+  eg = static_cast<int16_t>(eg);
+  phase = 0;
+  for (unsigned c = 0; c < 2; c++)
+    for (unsigned p = 0; p < 6; p++) phase += EVAL_PHASE[p] * popcount(b.sides[c].pieces[p]);
+  phase &= 255;
+  return static_cast<int16_t>((mg * phase + eg * (24 - phase)) / 24);
+}
+
+}  // namespace reference
+
+// Deterministic random games from varied starts: every term and the score agree with the
+// square-by-square version at every position reached.
+TEST_F(Eval, AgreesWithTheSquareBySquareVersion) {
+  std::vector<std::string> starts = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "1q2b3/k1P1P1P1/8/8/P7/8/1PK5/8 w - - 0 1",
+      "8/p4p2/pk6/2p2PP1/2P3p1/2p5/3PK2P/8 w - -",
+  };
+  for (const EvalTestRow& r : eval_test_rows()) starts.push_back(r.fen);
+  uint64_t rng = 0x9E3779B97F4A7C15ull;
+  auto next = [&rng] {
+    rng ^= rng << 13;
+    rng ^= rng >> 7;
+    rng ^= rng << 17;
+    return rng;
+  };
+  long checked = 0;
+  for (int game = 0; game < 120; game++) {
+    Board b = parsing_from_fen_text(starts[static_cast<size_t>(game) % starts.size()].c_str());
+    for (int ply = 0; ply < 100; ply++) {
+      reference::Side w, k;
+      int phase;
+      const int white = reference::white_score(b, w, k, phase);
+      const EvalTerms t = eval_terms(&b);
+      const reference::Side* ref[2] = {&w, &k};
+      for (unsigned c = 0; c < 2; c++) {
+        const EvalSideTerms& s = t.side[c];
+        const reference::Side& r = *ref[c];
+        const int got[] = {s.activity,     s.threats,        s.king_defence, s.king_attack,
+                           s.shield_count, s.danger_penalty, s.open_file,    s.protected_pawns,
+                           s.passers,      s.doubled,        s.backward,     s.isolated,
+                           s.bishop_pair,  s.rook_pair,      s.psqt_mg,      s.psqt_eg};
+        const int want[] = {r.activity,     r.threats,   r.defence,   r.attack,
+                            r.shield_count, r.penalty,   r.open_file, r.protected_pawns,
+                            r.passers,      r.doubled,   r.backward,  r.isolated,
+                            r.bishop_pair,  r.rook_pair, r.psqt_mg,   r.psqt_eg};
+        for (size_t i = 0; i < std::size(got); i++) {
+          char fen[128];
+          parsing_to_fen(&b, fen);
+          ASSERT_EQ(got[i], want[i]) << fen << " colour " << c << " term " << i;
+        }
+      }
+      ASSERT_EQ(t.phase, phase);
+      const int expected = b.to_move == WHITE ? white : -white;
+      ASSERT_EQ(eval_evaluate(&b), static_cast<int16_t>(expected));
+      checked++;
+      uint32_t list[MAX_MOVES];
+      const unsigned n = movegen_generate_all(&b, list);
+      if (n == 0 || b.halfmove_clock >= 100) break;
+      makemove_makef(&b, static_cast<Move>(list[next() % n]));
+    }
+  }
+  EXPECT_GT(checked, 5000);
 }
 
 // The reader refuses kingless boards; the evaluation must stay defined on one anyway.
