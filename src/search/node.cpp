@@ -168,8 +168,6 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
         board->to_move = color;
         board->history_index--;
         if (v >= beta) return beta;
-        // The reply search left the maps of some deeper position; the ordering reads them.
-        makemove_genmaps(board);
       }
     }
   }
