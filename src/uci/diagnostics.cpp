@@ -1,0 +1,125 @@
+// The engine's own words for a person at a terminal.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/movetext.h"
+#include "board/require.h"
+#include "eval/report.h"
+#include "movegen/makemove.h"
+#include "movegen/perft.h"
+#include "search/movepick.h"
+#include "search/search.h"
+#include "search/searchtests.h"
+#include "search/transpositions.h"
+#include "uci/frontend.h"
+
+void uci_cmd_d() { parsing_printboard(curr_board); }
+
+void uci_cmd_info() {
+  printf("info nodes %llu\n", static_cast<unsigned long long>(node_count.load()));
+}
+
+void uci_cmd_do(char** tokens, int count) {
+  if (count < 2) {
+    if (!currmove.valid()) return;
+    // Waiting on a search that nobody stops would leave "stop" unread for ever.
+    if (!uci_require_idle("do")) return;
+    const Move move = currmove.get();
+    currmove = SearchHandle{};
+    makemove_makef(curr_board, move);
+    return;
+  }
+  if (!uci_require_idle("do")) return;
+  const Move move = parsing_move_from_uci(tokens[1]);
+  if (move != MOVE_NONE && !parsing_is_valid_move(curr_board, move)) {
+    printf("info string illegal move: %s\n", tokens[1]);
+    fflush(stdout);
+    return;
+  }
+  makemove_makef(curr_board, move);  // the null move ends with "invalid move"
+}
+
+void uci_cmd_perft(char** tokens, int count) {
+  int depth = 1;
+  if (count >= 2) {
+    require(tokens[1][0] >= '0' && tokens[1][0] <= '9', "'%s' was not a digit\n", tokens[1]);
+    depth = static_cast<int>(strtol(tokens[1], nullptr, 10));
+  }
+  perft(curr_board, depth, true);
+}
+
+void uci_cmd_test(char** tokens, int count) {
+  if (count < 2) return;
+  const char* word = tokens[1];
+  const bool searches = !strncmp(word, "all", 3) || word[0] == 's';
+  if (searches && !uci_require_idle("test")) return;
+  if (!strncmp(word, "all", 3)) {
+    testsuite_perft();
+    testsuite_search(1);
+  } else if (word[0] == 'e') {
+    testsuite_eval();
+  } else if (word[0] == 's') {
+    testsuite_search(count >= 3 ? static_cast<int>(strtol(tokens[2], nullptr, 10)) : 1);
+  } else if (word[0] == 'p') {
+    testsuite_perft();
+  }
+}
+
+void uci_cmd_bench() {
+  if (!uci_require_idle("bench")) return;
+  testsuite_search(3);
+}
+
+void uci_cmd_tt(char** tokens, int count) {
+  if (count < 2) {
+    printf("ttkey = %llu\n", static_cast<unsigned long long>(curr_board->key()));
+    fflush(stdout);
+    return;
+  }
+  const char* word = tokens[1];
+  const bool known = !strncmp(word, "clear", 5) || !strncmp(word, "clean", 5) ||
+                     !strncmp(word, "status", 6) || !strncmp(word, "print", 5) ||
+                     !strncmp(word, "row", 3);
+  // The table belongs to the search while it runs, for reading as well.
+  if (!known || !uci_require_idle("tt")) return;
+  if (!strncmp(word, "clear", 5)) {
+    transpositions_clear();
+  } else if (!strncmp(word, "clean", 5)) {
+    transpositions_clean();
+    transpositions_reset_put_counter();
+  } else if (!strncmp(word, "status", 6)) {
+    transpositions_print_status();
+  } else if (!strncmp(word, "print", 5)) {
+    const long size = transpositions_size();
+    long n = count >= 3 ? strtol(tokens[2], nullptr, 10) : 0;
+    if (n == 0 || n > size) n = size;  // only slots 0 to size - 1 exist
+    for (long i = 0; i < n; i++) transpositions_print_line(static_cast<int>(i));
+    fflush(stdout);
+  } else {
+    const int offset = count >= 3 ? static_cast<int>(strtol(tokens[2], nullptr, 10)) : 0;
+    transpositions_print_row(curr_board->key(), offset);
+  }
+}
+
+void uci_cmd_eval() { eval_print_report(curr_board); }
+
+void uci_cmd_moveorder() {
+  if (!uci_require_idle("moveorder")) return;
+  movepick_print_order(curr_board);
+}
+
+void uci_cmd_pf(char** tokens, int count) {
+  if (!uci_require_idle("pf")) return;
+  char* fields[TOKEN_SLOTS];
+  const int n = uci_drop_blank_tokens(tokens + 1, count - 1, fields);
+  const char* problem = nullptr;
+  const Board board = parsing_from_fen_parts(fields, n, &problem);
+  if (problem) {
+    printf("info string %s\n", problem);
+    fflush(stdout);
+    return;
+  }
+  *curr_board = board;
+}

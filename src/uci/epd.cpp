@@ -1,0 +1,117 @@
+// The EPD benchmark: every position searched for a fixed time, its move compared with "bm".
+#include "uci/epd.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "board/clock.h"
+#include "board/fen.h"
+#include "board/require.h"
+#include "search/async.h"
+#include "search/transpositions.h"
+#include "uci/san.h"
+#include "uci/timemanage.h"
+
+namespace {
+
+constexpr int LINE_BUFFER = 255;
+constexpr int FEN_FIELDS_MAX = 6;
+
+struct Score {
+  long solved = 0;
+  long read = 0;
+};
+
+std::vector<char*> split_at_blanks(char* text) {
+  std::vector<char*> tokens;
+  char* p = text;
+  while (*p) {
+    while (*p == ' ') p++;
+    if (!*p) break;
+    tokens.push_back(p);
+    while (*p && *p != ' ') p++;
+    if (*p) *p++ = '\0';
+  }
+  return tokens;
+}
+
+// 1 when the search finds the line's best move.
+int run_line(const char* line, int64_t ms) {
+  std::vector<char> copy(line, line + strlen(line) + 1);
+  std::vector<char*> tokens = split_at_blanks(copy.data());
+  const int count = static_cast<int>(tokens.size());
+
+  // The FEN fields end at the first "bm" (at most six fields); the move follows "bm".
+  int fields = 0;
+  if (count >= 2) {
+    while (fields < FEN_FIELDS_MAX && fields < count - 1 && strcmp(tokens[fields], "bm")) fields++;
+  }
+  const Board board = parsing_from_fen_parts(tokens.data(), fields);
+  // The move follows the token after the fields ("bm" on a well-formed line); a line too short
+  // to have it is refused rather than read past its end.
+  if (fields + 1 >= count) {
+    const int shown = static_cast<int>(strcspn(line, "\r\n"));
+    require(false, "epd line without a move after its fields: '%.*s'\n", shown, line);
+  }
+  const Move expected = parsing_move_from_san(&board, tokens[fields + 1]);
+
+  Board searched = board;
+  SearchHandle result = uci_launch_search(&searched, 128, false);
+  const int64_t now = clock_now_ms();
+  uci_arm_timer(ms > INT64_MAX - now ? INT64_MAX : now + ms, search_async_stop);
+  const Move found = result.get();
+  transpositions_clear();
+  return found == expected ? 1 : 0;
+}
+
+Score run_file(const char* path, int64_t ms) {
+  printf("file %s : ", path);
+  fflush(stdout);
+  FILE* file = fopen(path, "r");
+  require(file != nullptr, "file %s not found\n", path);
+  Score score;
+  char line[LINE_BUFFER];
+  while (fgets(line, LINE_BUFFER, file)) {
+    const int solved = run_line(line, ms);
+    printf("%d", solved);
+    fflush(stdout);
+    score.read++;
+    score.solved += solved;
+  }
+  fclose(file);
+  printf(" = %ld / %ld\n", score.solved, score.read);
+  return score;
+}
+
+}  // namespace
+
+void testsuite_epd(int count, char** args) {
+  require(count >= 3, "illegal argument");
+  const int64_t ms = strtol(args[0], nullptr, 10);
+  printf("ms = %ld\n", static_cast<long>(ms));
+  const long rounds = strtol(args[1], nullptr, 10);
+  printf("rounds = %ld\n", rounds);
+  require(rounds > 0, "illegal argument");
+
+  const int64_t t0 = clock_now_ms();
+  Score total;
+  for (long r = 1; r <= rounds; r++) {
+    printf("starting round %ld ...\n", r);
+    Score round;
+    for (int f = 2; f < count; f++) {
+      const Score s = run_file(args[f], ms);
+      round.solved += s.solved;
+      round.read += s.read;
+    }
+    total.solved += round.solved;
+    total.read += round.read;
+    printf("round score %ld / %ld \n", round.solved, round.read);
+  }
+  printf("TOTAL EPD TEST %ld / %ld \n", total.solved / rounds, total.read / rounds);
+  const int64_t t1 = clock_now_ms();
+  printf("time %.3fs\n", static_cast<double>(t1 - t0) / 1000.0);
+  fflush(stdout);
+}

@@ -1,0 +1,58 @@
+// The program: tables in order, the banner, the command-line modes and the command loop.
+#include <cstdio>
+#include <cstring>
+
+#include "board/oracle.h"
+#include "book/book.h"
+#include "eval/tables.h"
+#include "search/transpositions.h"
+#include "uci/epd.h"
+#include "uci/frontend.h"
+#include "uci/uci.h"
+
+namespace {
+
+constexpr int LINE_BUFFER = 8192;
+
+void print_banner() {
+  puts("___ ____ _  _ ____ ____ _    ");
+  puts(" |  |__| |  | |__/ |___ |    ");
+  puts(" |  |  |  \\/  |  \\ |___ |___ ");
+  puts("");
+  printf("Tavrel chess engine by %s (v%s)\n", TAVREL_AUTHOR, TAVREL_VERSION);
+  fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  oracle_init_steps();
+  eval_build_king_pawn_shield();
+  oracle_init_rays_and_keys();
+  transpositions_init();
+  uci_allocate();
+  print_banner();
+
+  if (argc > 1) {
+    if (!strcmp(argv[1], "-v")) return 0;
+    if (!strcmp(argv[1], "--epd")) {
+      testsuite_epd(argc - 2, argv + 2);
+      return 0;
+    }
+  }
+
+  char startpos[] = "position startpos";
+  uci_handlecommand(startpos);
+
+  char* line = new char[LINE_BUFFER];
+  while (fgets(line, LINE_BUFFER, stdin) && uci_handlecommand(line)) {
+  }
+  delete[] line;
+
+  // Nothing is released under a running search.
+  uci_stop_search_and_wait();
+  uci_release();
+  opening_release();
+  transpositions_release();
+  return 0;
+}

@@ -1,0 +1,44 @@
+// Clocked time allotment, timer threads and the launch of background searches.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/async.h"
+
+// The clock inputs of one allotment: the mover's time and increment, the sum of both sides'
+// phase counters, the Ponder option and the Move Overhead option.
+struct ClockInput {
+  int64_t time;
+  int64_t increment;
+  unsigned phase;
+  bool ponder_enabled;
+  int64_t overhead;
+};
+
+// Milliseconds granted to a clocked search: -1 when the clock holds less than 50 ms, half the
+// increment when the clock holds no more than two increments, otherwise the mover's share
+// varied by (20 - r % 40) hundredths; `r` is a number of rand() (never negative).
+int64_t uci_allotment(const ClockInput& in, int r);
+
+// The largest allotment `uci_allotment` can give for these inputs, over every r.
+int64_t uci_allotment_upper_bound(const ClockInput& in);
+
+// The allotment left after "ponderhit" when `pondered` ms were spent pondering: halved when
+// pondering outlasted it, less half the pondering when that took more than half of it.
+int64_t uci_ponderhit_allotment(int64_t allotted, int64_t pondered);
+
+// Sleeps `ms` milliseconds (not at all when ms <= 0), then calls `callback`.
+void stopwatch_sleep(int64_t ms, void (*callback)());
+
+// Timer callback: stops the search only while the clocked mode is on.
+void stop_if_still_searching();
+
+// Starts a background search of `board` and returns its handle. Every launch gets a new
+// number; a timer armed for it acts only if that search is still the running one.
+SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report);
+
+// Arms a detached timer that calls `callback` at the wall-clock time `deadline_ms`, but only
+// while the search of the most recent launch still runs. Arm it after the launch: the launch
+// clears the stop flag, so a deadline already passed still ends the search at once.
+void uci_arm_timer(int64_t deadline_ms, void (*callback)());
