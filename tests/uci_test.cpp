@@ -1,0 +1,603 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "uci/timemanage.h"
+
+namespace {
+
+constexpr int WAIT_MS = 10000;
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+// The "fen:" and "hash:" lines that "d" prints for the position the commands leave.
+std::string position_after(const std::string& commands) {
+  EngineProcess e;
+  run_engine(e, commands + "d\n");
+  std::string out;
+  for (const std::string& l : e.lines)
+    if (l.rfind("fen: ", 0) == 0 || l.rfind("hash: ", 0) == 0) out += l + "\n";
+  return out;
+}
+
+bool is_bestmove(const std::string& l) { return l.rfind("bestmove", 0) == 0; }
+
+// --- Clocked allotment ------------------------------------------------------------------------
+
+struct AllotmentCase {
+  const char* name;
+  ClockInput in;
+  int64_t lowest, highest;  // over every r
+};
+
+TEST(Allotment, WorkedExamples) {
+  const AllotmentCase cases[] = {
+      {"clock below 50 ms", {40, 0, 24, false, 0}, -1, -1},
+      {"49 ms with increment", {40, 9, 24, false, 0}, -1, -1},
+      {"100 ms opening: negative share", {100, 0, 24, false, 0}, -8, -8},
+      {"one minute opening", {60000, 0, 24, false, 0}, 981, 1410},
+      {"five minutes plus two seconds", {300000, 2000, 24, false, 0}, 7704, 11370},
+      {"clock within two increments", {1000, 600, 24, false, 0}, 300, 300},
+      {"clock exactly two increments", {1200, 600, 24, false, 0}, 300, 300},
+      {"middlegame divisor 40", {60000, 0, 12, false, 0}, 1490 - 19 * 14, 1490 + 20 * 14},
+      {"endgame divisor 30", {60000, 0, 6, false, 0}, 1990 - 19 * 19, 1990 + 20 * 19},
+      {"ponder lowers the divisor by 10", {60000, 0, 24, true, 0}, 1490 - 19 * 14, 1490 + 20 * 14},
+      {"increment above 50", {60000, 100, 24, false, 0}, 1423 - 19 * 14, 1423 + 20 * 14},
+      {"overhead is taken off", {60000, 0, 24, false, 100}, 1090 - 19 * 10, 1090 + 20 * 10},
+  };
+  for (const AllotmentCase& c : cases) {
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (int r = 0; r < 400; r++) {
+      const int64_t a = uci_allotment(c.in, r);
+      lo = std::min(lo, a);
+      hi = std::max(hi, a);
+    }
+    EXPECT_EQ(lo, c.lowest) << c.name;
+    EXPECT_EQ(hi, c.highest) << c.name;
+    EXPECT_EQ(uci_allotment_upper_bound(c.in), c.highest) << c.name;
+  }
+}
+
+TEST(Allotment, OneMinuteStepsOfEleven) {
+  const ClockInput in{60000, 0, 24, false, 0};
+  std::set<int64_t> seen;
+  for (int r = 0; r < 40; r++) seen.insert(uci_allotment(in, r));
+  EXPECT_EQ(seen.size(), 40u);
+  for (int64_t a : seen) EXPECT_EQ((a - 981) % 11, 0) << a;
+  // r % 40 == 0 gives the factor 20, r % 40 == 39 the factor -19.
+  EXPECT_EQ(uci_allotment(in, 0), 1190 + 20 * 11);
+  EXPECT_EQ(uci_allotment(in, 79), 1190 - 19 * 11);
+  EXPECT_EQ(uci_allotment(in, 20), 1190);
+}
+
+TEST(Allotment, HugeClocksDoNotOverflow) {
+  const ClockInput in{INT64_MAX, INT64_MAX, 24, false, 0};
+  EXPECT_EQ(uci_allotment(in, 0), INT64_MAX / 2);
+  const ClockInput neg{INT64_MIN, 0, 24, false, 0};
+  EXPECT_EQ(uci_allotment(neg, 0), -1);
+}
+
+TEST(Allotment, Ponderhit) {
+  // 1000 ms allotted: after 300 ms it stays, after 600 ms 700 remain, after 1200 ms 500.
+  EXPECT_EQ(uci_ponderhit_allotment(1000, 300), 1000);
+  EXPECT_EQ(uci_ponderhit_allotment(1000, 500), 1000);
+  EXPECT_EQ(uci_ponderhit_allotment(1000, 600), 700);
+  EXPECT_EQ(uci_ponderhit_allotment(1000, 1000), 500);
+  EXPECT_EQ(uci_ponderhit_allotment(1000, 1200), 500);
+}
+
+// --- Start-up, tokens and dispatch ------------------------------------------------------------
+
+TEST(Uci, VersionFlagReadsNoInput) {
+  EngineProcess e({"-v"});
+  e.line("uci");
+  EXPECT_EQ(e.finish(), 0);
+  ASSERT_EQ(e.lines.size(), 5u) << join(e.lines);
+  EXPECT_EQ(e.lines[3], "");
+  EXPECT_EQ(e.lines[4], "Tavrel chess engine by the Tavrel developers (v3.0)");
+}
+
+TEST(Uci, EmptyInputAndUnknownArgument) {
+  EngineProcess e({"--whatever"});
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.lines.size(), 5u) << join(e.lines);
+}
+
+TEST(Uci, Identity) {
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e, "setoption name Hash value 1\nsetoption name Contempt value 9\nuci\n"),
+            0);
+  const std::vector<std::string> expected = {
+      "id name tavrel v3.0",
+      "id author the Tavrel developers",
+      "",
+      "option name Move Overhead type spin default 0 min 0 max 50000",
+      "option name Hash type spin default 128 min 1 max 32766",
+      "option name Ponder type check default false",
+      "option name OwnBook type check default false",
+      "option name Contempt type spin default 0 min -250 max 250",
+      "uciok",
+  };
+  EXPECT_EQ(e.replies(), expected);
+}
+
+TEST(Uci, TokenisingAndDispatch) {
+  struct Case {
+    const char* input;
+    size_t readyok;
+  } cases[] = {
+      {"isready\n", 1},       {"isready \n", 1},    {"isready\r\n", 1},
+      {"   isready   \n", 1}, {"foo isready\n", 1}, {"foo bar isready isready\n", 1},
+      {"ISREADY\n", 0},       {"\tisready\n", 0},   {"\n", 0},
+      {"    \n", 0},          {"foo\n", 0},         {"foo quit\nisready\n", 0},
+      {"quit\nisready\n", 0}, {"isready", 1},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, c.input), 0) << c.input;
+    EXPECT_EQ(e.count_prefix("readyok"), c.readyok) << c.input;
+    EXPECT_EQ(e.replies().size(), c.readyok) << c.input << join(e.lines);
+  }
+}
+
+TEST(Uci, LongLines) {
+  std::string junk511, junk512;
+  for (int i = 0; i < 511; i++) junk511 += "x ";
+  junk512 = junk511 + "x ";
+  std::string many;
+  for (int i = 0; i < 4000; i++) many += "d ";
+  struct Case {
+    std::string input;
+    size_t readyok;
+  } cases[] = {
+      {junk511 + "isready\n", 1},  // token 512 is still handled
+      {junk512 + "isready\n", 0},  // token 513 is beyond the table
+      {many + "\nisready\n", 1},   // 4000 tokens: the first 512 are cut, nothing overflows
+      {std::string(8191, ' ') + "isready\n", 1},  // read in two pieces
+      {std::string(9000, 'y') + "\nisready\n", 1},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, c.input), 0);
+    EXPECT_EQ(e.count_prefix("readyok"), c.readyok) << c.input.substr(0, 40);
+  }
+}
+
+// --- Options ----------------------------------------------------------------------------------
+
+TEST(Uci, OptionValuesOutOfRangeAreFatal) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"setoption name Contempt value 251", "contempt was too big 251 vs max 250"},
+      {"setoption name Contempt value -251", "contempt was too small -251 vs min -250"},
+      {"setoption name Hash value 0", "hash size was too small 0 vs min 1"},
+      {"setoption name Hash value abc", "hash size was too small 0 vs min 1"},
+      {"setoption name Hash value 32767", "hash size was too big 32767 vs max 32766"},
+      {"setoption name Move Overhead value 50001", "overhead was too big 50001 vs max 50000"},
+      {"setoption name Move Overhead value -1", "overhead was too small -1 vs min 0"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, std::string(c.line) + "\nisready\n"), 1) << c.line;
+    ASSERT_FALSE(e.lines.empty());
+    EXPECT_EQ(e.lines.back(), c.message) << c.line;
+    EXPECT_EQ(e.count_prefix("readyok"), 0u);
+  }
+}
+
+TEST(Uci, OptionsAccepted) {
+  struct Case {
+    const char* line;
+    const char* reply;  // nullptr: nothing
+  } cases[] = {
+      {"setoption name Contempt value 250", nullptr},
+      {"setoption name Contempt value -250", nullptr},
+      {"setoption name Contempt value x", nullptr},
+      {"setoption name Move Overhead value 50000", nullptr},
+      {"setoption name Move Overhead value 0", nullptr},
+      {"setoption name Hash value 1", nullptr},
+      {"setoption name Ponder value TRUE", nullptr},
+      {"setoption name OwnBook value false", nullptr},
+      {"setoption name Clear Hash", nullptr},
+      {"setoption nam Hash value 0", nullptr},
+      {"setoption name Foo value 1", "unknown option 'Foo'"},
+      {"setoption name Foo Bar value 1", "unknown option 'Foo'"},
+      {"setoption name Move Overhead value 1 2", "unknown option 'Move'"},
+      {"setoption name Hash value 1 2", "unknown option 'Hash'"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, std::string(c.line) + "\nisready\n"), 0) << c.line;
+    std::vector<std::string> expected;
+    if (c.reply) expected.push_back(c.reply);
+    expected.push_back("readyok");
+    EXPECT_EQ(e.replies(), expected) << c.line;
+  }
+}
+
+TEST(Uci, HashOfOneMiBHas65536Entries) {
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e,
+                       "setoption name Hash value 1\ntt print 99999999999\ntt print 10\n"
+                       "tt print -3\nisready\n"),
+            0);
+  EXPECT_EQ(e.count_prefix("[ "), 65536u + 10u);
+  EXPECT_EQ(e.count_prefix("readyok"), 1u);
+}
+
+// --- Position ---------------------------------------------------------------------------------
+
+TEST(Uci, PositionCommands) {
+  const std::string after_e4_e5 = position_after(
+      "position fen rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n");
+  struct Case {
+    std::string commands, same_as;
+  } cases[] = {
+      {"position startpos moves e2e4 e7e5\n", after_e4_e5},
+      {"position startpos moves e2e4 e7e5 \n", after_e4_e5},
+      {"position startpos moves e2e4 e7e5 \r\n", after_e4_e5},
+      {"position startposition moves e2e4 e7e5\n", after_e4_e5},
+      {"position startpos movesxyz e2e4 e7e5\n", after_e4_e5},
+      {"position startpos moves e2e4 e7e5\nposition nonsense\n", after_e4_e5},
+      {"position startpos moves e2e4 e7e5\nposition\n", after_e4_e5},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 e7e5\n",
+       after_e4_e5},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4 e7e5\n",
+       after_e4_e5},
+      {"position fen rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2 \n",
+       after_e4_e5},
+      {"pf rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n", after_e4_e5},
+      {"pf rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2 \n", after_e4_e5},
+      {"position startpos moves e2e4\ndo e7e5\n", after_e4_e5},
+      {"position startpos\n", position_after("")},
+      {"position startpos moves\n", position_after("")},
+      {"position fen 8/8/8/8/8/8/8/K6k w - -\n",
+       position_after("position fen 8/8/8/8/8/8/8/K6k w - - 0 1\n")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(position_after(c.commands), c.same_as) << c.commands;
+  EXPECT_NE(after_e4_e5, position_after(""));
+}
+
+TEST(Uci, IllegalMoveInPositionKeepsThePositionBeforeIt) {
+  const std::string after_e4 = position_after("position startpos moves e2e4\n");
+  for (const char* bad : {"e2e5", "e7e8x", "h1h1", "e1g1", "a3a4", "zzzz"}) {
+    EngineProcess e;
+    const std::string cmd = std::string("position startpos moves e2e4 ") + bad + " e7e5 g1f3\n";
+    EXPECT_EQ(run_engine(e, cmd + "d\n"), 0);
+    const std::vector<std::string> expected_line = {std::string("info string illegal move: ") +
+                                                    bad};
+    EXPECT_EQ(e.count_prefix("info string"), 1u) << bad;
+    EXPECT_EQ(e.count_prefix(expected_line[0]), 1u) << bad;
+    EXPECT_EQ(position_after(cmd), after_e4) << bad;
+  }
+}
+
+TEST(Uci, MalformedPositionTextIsFatal) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"position startpos moves e2e", "illegal uci move: e2e"},
+      {"position startpos moves a1a1", "invalid move"},
+      {"position fen 8/8/8 w", "FEN was not comprised of at least 4 parts"},
+      {"pf 8/8/8/8/8/8/8/K6k w", "FEN was not comprised of at least 4 parts"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, std::string(c.line) + "\nisready\n"), 1) << c.line;
+    ASSERT_FALSE(e.lines.empty());
+    EXPECT_EQ(e.lines.back(), c.message) << c.line;
+  }
+}
+
+// --- Go ---------------------------------------------------------------------------------------
+
+int deepest_info(const EngineProcess& e) {
+  int deepest = 0;
+  for (const std::string& l : e.lines)
+    if (l.rfind("info depth ", 0) == 0 && l.find("currmove") == std::string::npos)
+      deepest = std::max(deepest, std::stoi(l.substr(11)));
+  return deepest;
+}
+
+TEST(Go, DepthLimitedForms) {
+  struct Case {
+    const char* line;
+    int depth;
+  } cases[] = {
+      {"go depth 2", 2},           {"go depth 258", 2},  // the depth is taken modulo 256
+      {"go wtime 40 btime 40", 3},                       // clock below 50 ms: depth 3, no timer
+      {"go wtime 100 winc 0", 3},                        // negative share
+      {"go movetime -5", 3},  // not a digit: the clocked form, empty clock
+      {"go depth x", 3},           {"go btime 99999 wtime 10", 3},  // White's clock counts
+      {"go foo bar", 3},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line(c.line);
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.line;
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(deepest_info(e), c.depth) << c.line;
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << c.line;
+  }
+}
+
+TEST(Go, TimedFormsEnd) {
+  for (const char* line : {"go movetime 0", "go movetime 30", "go time 20", "go",
+                           "go wtime 3000 btime 3000", "go wtime 3000 btime 3000 winc 100 binc 100",
+                           "go wtime 1000 winc 600", "go wtime 3000 btime 3000 ponder"}) {
+    EngineProcess e;
+    e.line(line);
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << line;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << line;
+  }
+}
+
+TEST(Go, RepeatedZeroTimeSearchesEachEnd) {
+  EngineProcess e;
+  for (int i = 0; i < 20; i++) {
+    e.line("go movetime 0");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << i;
+  }
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+}
+
+TEST(Go, SingleLegalMove) {
+  const std::string only = "position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1\n";
+  {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, only + "go wtime 60000 btime 60000\ndo\nd\n"), 0);
+    const std::vector<std::string> r = e.replies();
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r[0], "bestmove a1b2");
+    EXPECT_EQ(e.count_prefix("info"), 0u);
+    EXPECT_EQ(e.count_prefix("fen: k7/8/8/8/8/8/1K6/8 b"), 1u) << join(r);
+  }
+  {
+    // Under a depth limit it is searched like any other position.
+    EngineProcess e;
+    e.send(only + "go depth 2\n");
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(deepest_info(e), 2);
+  }
+}
+
+TEST(Go, InfiniteStaysResponsiveUntilStop) {
+  EngineProcess e;
+  e.line("go infinite");
+  e.line("isready");
+  ASSERT_TRUE(e.read_line("readyok"));
+  e.line("go depth 1");
+  e.line("go wtime 1000 btime 1000");
+  e.line("do");
+  e.line("setoption name Hash value 1");
+  e.line("position startpos moves e2e4");
+  e.line("ucinewgame");
+  e.line("isready");
+  ASSERT_TRUE(e.read_line("readyok"));
+  EXPECT_EQ(e.count_prefix("bestmove"), 0u);
+  EXPECT_EQ(e.count_prefix("info string"), 6u) << join(e.lines);
+  e.line("stop");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  // The search's position is still the initial one, and a new search may start.
+  e.line("go depth 1");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("bestmove"), 2u);
+  EXPECT_EQ(e.count_prefix("time management BUG"), 0u);
+}
+
+TEST(Go, SecondClockedGoIsRefused) {
+  EngineProcess e;
+  e.line("go wtime 30000 btime 30000");
+  e.line("go wtime 30000 btime 30000");
+  ASSERT_TRUE(e.read_prefix("info string go ignored"));
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("go wtime 3000 btime 3000");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("bestmove"), 2u);
+}
+
+TEST(Go, QuitOrEndOfInputDuringSearch) {
+  for (const char* end : {"quit\n", ""}) {
+    EngineProcess e;
+    e.send(std::string("go infinite\n") + end);
+    EXPECT_EQ(e.finish(WAIT_MS), 0);
+  }
+  EngineProcess e;
+  e.send("go wtime 100000 btime 100000\nquit\nisready\n");
+  EXPECT_EQ(e.finish(WAIT_MS), 0);
+  EXPECT_EQ(e.count_prefix("readyok"), 0u);
+}
+
+TEST(Go, PonderRefusedWhileOptionOff) {
+  EngineProcess e;
+  e.line("go ponder wtime 60000 btime 60000");
+  e.line("ponderhit");
+  e.line("isready");
+  ASSERT_TRUE(e.read_line("readyok"));
+  e.drain(200);
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.replies(), std::vector<std::string>{"readyok"});
+}
+
+TEST(Go, PonderThenPonderhit) {
+  EngineProcess e;
+  e.line("setoption name Ponder value true");
+  e.line("go ponder wtime 2000 btime 2000");
+  e.line("isready");
+  ASSERT_TRUE(e.read_line("readyok"));
+  EXPECT_FALSE(e.read_until(is_bestmove, 300));  // pondering has no timer
+  e.line("ponderhit");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  // A pondering search stopped before the ponderhit: the ponderhit finds nothing to clock.
+  e.line("go ponder wtime 60000 btime 60000");
+  e.line("stop");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("ponderhit");
+  e.line("ponderhit");
+  // A later unbounded search is not cut short by a clock left behind.
+  e.line("go depth 3");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("go wtime 2000 btime 2000");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("bestmove"), 4u);
+  EXPECT_EQ(e.count_prefix("info string - time management BUG"), 0u);
+}
+
+TEST(Go, PonderingSearchThatEndsByItself) {
+  // Checkmated: the pondering search has no move and runs out of depths on its own.
+  EngineProcess e;
+  e.line("setoption name Ponder value true");
+  e.line("position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
+  e.line("go ponder wtime 60000 btime 60000");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("ponderhit");
+  e.line("position startpos");
+  e.line("go wtime 2000 btime 2000");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("bestmove"), 2u);
+  EXPECT_EQ(e.lines.back().rfind("bestmove", 0), 0u) << join(e.lines);
+}
+
+TEST(Go, BookAnswersAtOnceAndLeavesThePosition) {
+  const std::set<std::string> first = {"d2d4", "e2e4", "g1f3", "c2c4", "g2g3"};
+  for (const char* go : {"go infinite", "go depth 5", "go ponder wtime 10 btime 10",
+                         "go wtime 60000 btime 60000", "go"}) {
+    EngineProcess e;
+    e.send(std::string("setoption name OwnBook value true\nd\n") + go + "\nd\ndo\nd\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+    EXPECT_EQ(e.finish(), 0);
+    std::vector<std::string> fens;
+    std::string best;
+    for (const std::string& l : e.lines) {
+      if (l.rfind("fen: ", 0) == 0) fens.push_back(l);
+      if (is_bestmove(l)) best = l;
+    }
+    ASSERT_EQ(fens.size(), 3u);
+    EXPECT_EQ(fens[0], fens[1]) << go;
+    EXPECT_NE(fens[1], fens[2]) << go;  // "do" plays the book move
+    EXPECT_EQ(e.count_prefix("info"), 0u) << go;
+    ASSERT_EQ(best.size(), std::string("bestmove d2d4 ponder d7d5").size()) << best;
+    EXPECT_TRUE(first.count(best.substr(9, 4))) << best;
+    EXPECT_EQ(best.substr(13, 8), " ponder ") << best;
+  }
+}
+
+TEST(Go, BookOffSearches) {
+  EngineProcess e;
+  e.line("setoption name OwnBook value true");
+  e.line("setoption name OwnBook value false");
+  e.line("go depth 2");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(deepest_info(e), 2);
+}
+
+// --- Diagnostics ------------------------------------------------------------------------------
+
+TEST(Diagnostics, DoPlaysTheLastSearchOnce) {
+  EngineProcess e;
+  e.line("go depth 3");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  const std::string best = e.lines.back().substr(9, 4);
+  e.send("do\nd\ndo\nd\n");
+  EXPECT_EQ(e.finish(), 0);
+  std::vector<std::string> fens;
+  for (const std::string& l : e.lines)
+    if (l.rfind("fen: ", 0) == 0) fens.push_back(l);
+  ASSERT_EQ(fens.size(), 2u);
+  EXPECT_EQ(fens[0], fens[1]);
+  const std::string expected = position_after("position startpos moves " + best + "\n");
+  EXPECT_NE(expected.find(fens[0] + "\n"), std::string::npos) << expected;
+}
+
+TEST(Diagnostics, DoRefusesIllegalMoveTexts) {
+  const std::string before = position_after("position startpos moves e2e4 e7e5\n");
+  for (const char* bad : {"e2e5", "a3a4", "e7e8x", "e1g1", "h1h1", "e7e5", "b1b3"}) {
+    EngineProcess e;
+    const std::string cmd = std::string("position startpos moves e2e4 e7e5\ndo ") + bad + "\n";
+    EXPECT_EQ(run_engine(e, cmd), 0);
+    EXPECT_EQ(e.replies(),
+              std::vector<std::string>{std::string("info string illegal move: ") + bad});
+    EXPECT_EQ(position_after(cmd), before) << bad;
+  }
+  EXPECT_EQ(position_after("position startpos moves e2e4 e7e5\ndo g1f3 junk\n"),
+            position_after("position startpos moves e2e4 e7e5 g1f3\n"));
+}
+
+TEST(Diagnostics, DoWithoutMoveDuringSearchDoesNotWait) {
+  EngineProcess e;
+  e.line("go infinite");
+  e.line("do");
+  e.line("isready");
+  ASSERT_TRUE(e.read_line("readyok"));
+  EXPECT_EQ(e.count_prefix("info string do ignored"), 1u);
+  e.line("stop");
+  e.line("do");  // waits for the stopped search, then plays its move
+  e.line("d");
+  ASSERT_TRUE(e.read_prefix("fen: "));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("bestmove"), 1u);
+  EXPECT_EQ(e.count_prefix("fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"), 0u);
+}
+
+TEST(Diagnostics, Perft) {
+  struct Case {
+    const char* line;
+    const char* total;
+  } cases[] = {{"perft", "total = 20"}, {"perft 3", "total = 8902"}, {"perft 1x", "total = 20"}};
+  for (const Case& c : cases) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, std::string(c.line) + "\n"), 0);
+    EXPECT_EQ(e.count_prefix(c.total), 1u) << c.line;
+  }
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e, "perft x\nisready\n"), 1);
+  EXPECT_EQ(e.lines.back(), "'x' was not a digit");
+}
+
+TEST(Diagnostics, QuietWordsAndTableKey) {
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e, "test\ntest x\ntt nothing\ntt clearXYZ\ntt clean\ntt\nd\ninfo\n"), 0);
+  const std::vector<std::string> r = e.replies();
+  ASSERT_FALSE(r.empty());
+  ASSERT_EQ(r[0].rfind("ttkey = ", 0), 0u) << join(r);
+  const std::string key = r[0].substr(8);
+  EXPECT_EQ(e.count_prefix("hash: " + key), 1u) << join(r);
+  EXPECT_EQ(r.back().rfind("info nodes ", 0), 0u);
+}
+
+TEST(Diagnostics, TableRowEvalAndMoveOrder) {
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e, "tt row\ntt row 5\ntt status\neval\nmoveorder\n"), 0);
+  EXPECT_EQ(e.count_prefix("*"), 4u);
+  EXPECT_EQ(e.count_prefix("entries = 0/8388608"), 1u);
+  EXPECT_EQ(e.count_prefix("static cp eval white = 0"), 1u);
+  EXPECT_EQ(e.count_prefix("d2d4 p [value = "), 1u);
+}
+
+}  // namespace
