@@ -77,10 +77,23 @@ struct PawnGeometry {
   }
 };
 
-template <unsigned d>
-constexpr bool rising() {
-  return d == NORTH || d == EAST || d == NORTH_EAST || d == NORTH_WEST;
-}
+// Every square on the diagonals through each square: splits a queen's targets into the
+// diagonal and the straight group.
+struct DiagonalMasks {
+  Bitboard of[64];
+  constexpr DiagonalMasks() : of() {
+    for (int s = 0; s < 64; s++) {
+      Bitboard m = 0;
+      for (int df = -1; df <= 1; df += 2)
+        for (int dr = -1; dr <= 1; dr += 2)
+          for (int f = s % 8 + df, r = s / 8 + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
+               f += df, r += dr)
+            m |= bit(static_cast<unsigned>(r * 8 + f));
+      of[s] = m;
+    }
+  }
+};
+constexpr DiagonalMasks DIAGONALS;
 
 template <unsigned color, bool all, class Sink>
 struct Generator {
@@ -96,6 +109,14 @@ struct Generator {
   Bitboard enemy_rq, enemy_bq;
   Bitboard pinned_on[8] = {};  // pinned pieces by the king's ray they sit on
   Bitboard pinned = 0;
+  // The mover's attack list supplies the piece targets: its sliders stop at the first piece
+  // like moves do, as long as they do not reach the enemy king, which they see through.
+  // Only a position with the side not to move in check has that; its list is rebuilt here.
+  const AttackEntry* queen_entries;
+  const AttackEntry* rook_entries;
+  const AttackEntry* bishop_entries;
+  const AttackEntry* knight_entries;
+  AttackEntry rebuilt[ATTACK_SLOTS];
 
   Generator(const Board* b, Sink& s) : board(b), sink(s), us(b->sides[color]), them(b->sides[opp]) {
     own = us.occupied;
@@ -104,6 +125,49 @@ struct Generator {
     king = lsb(us.pieces[KING]);
     enemy_rq = them.pieces[QUEEN] | them.pieces[ROOK];
     enemy_bq = them.pieces[QUEEN] | them.pieces[BISHOP];
+    const AttackEntry* list = us.attack_list;
+    if (us.attacks & them.pieces[KING]) [[unlikely]]
+      list = rebuild_piece_entries();
+    queen_entries = list + 3;
+    rook_entries = queen_entries + popcount(us.pieces[QUEEN]);
+    bishop_entries = rook_entries + popcount(us.pieces[ROOK]);
+    knight_entries = bishop_entries + popcount(us.pieces[BISHOP]);
+  }
+
+  const AttackEntry* rebuild_piece_entries() {
+    AttackEntry* e = rebuilt + 3;
+    for (Bitboard b = us.pieces[QUEEN]; b; b &= b - 1) *e++ = {QUEEN, queen_attacks(lsb(b), occ)};
+    for (Bitboard b = us.pieces[ROOK]; b; b &= b - 1) *e++ = {ROOK, rook_attacks(lsb(b), occ)};
+    for (Bitboard b = us.pieces[BISHOP]; b; b &= b - 1)
+      *e++ = {BISHOP, bishop_attacks(lsb(b), occ)};
+    for (Bitboard b = us.pieces[KNIGHT]; b; b &= b - 1)
+      *e++ = {KNIGHT, oracle_knight_attacks[lsb(b)]};
+    return rebuilt;
+  }
+
+  // Targets of the unpinned knights, then of the unpinned bishops and queens along the
+  // diagonals, then of the unpinned rooks and queens along the lines, each group lowest square
+  // first; a queen's entry is split between the two slider groups.
+  void piece_moves(Bitboard allowed) const {
+    const Bitboard free_pieces = ~pinned;
+    const AttackEntry* e = knight_entries;
+    for (Bitboard b = us.pieces[KNIGHT]; b; b &= b - 1, e++)
+      if (bit(lsb(b)) & free_pieces) sink.piece(lsb(b), e->targets & allowed);
+    const Bitboard queens = us.pieces[QUEEN];
+    const AttackEntry* q = queen_entries;
+    e = bishop_entries;
+    for (Bitboard b = queens | us.pieces[BISHOP]; b; b &= b - 1) {
+      const unsigned s = lsb(b);
+      const Bitboard t = (bit(s) & queens) ? (q++)->targets & DIAGONALS.of[s] : (e++)->targets;
+      if (bit(s) & free_pieces) sink.piece(s, t & allowed);
+    }
+    q = queen_entries;
+    e = rook_entries;
+    for (Bitboard b = queens | us.pieces[ROOK]; b; b &= b - 1) {
+      const unsigned s = lsb(b);
+      const Bitboard t = (bit(s) & queens) ? (q++)->targets & ~DIAGONALS.of[s] : (e++)->targets;
+      if (bit(s) & free_pieces) sink.piece(s, t & allowed);
+    }
   }
 
   template <unsigned d>
@@ -201,24 +265,13 @@ struct Generator {
       ep_west = en_passant_target<G::west>(pawns);
     }
     const Bitboard promo_from_targets = G::last_rank;
-    sink.template pawns<G::east, true>((G::east_caps(pawns) & cap_targets) | (G::east_caps(pawns) & ep_east),
-                                    promo_from_targets);
-    sink.template pawns<G::west, true>((G::west_caps(pawns) & cap_targets) | (G::west_caps(pawns) & ep_west),
-                                    promo_from_targets);
+    sink.template pawns<G::east, true>(
+        (G::east_caps(pawns) & cap_targets) | (G::east_caps(pawns) & ep_east), promo_from_targets);
+    sink.template pawns<G::west, true>(
+        (G::west_caps(pawns) & cap_targets) | (G::west_caps(pawns) & ep_west), promo_from_targets);
     sink.template pawns<2 * G::push, true>(G::doubles(pawns, empty) & mask, 0);
     sink.template pawns<G::push, true>(G::pushes(pawns, empty) & mask, promo_from_targets);
-    for (Bitboard b = us.pieces[KNIGHT] & free_pieces; b; b &= b - 1) {
-      const unsigned s = lsb(b);
-      sink.piece(s, oracle_knight_attacks[s] & mask);
-    }
-    for (Bitboard b = (us.pieces[BISHOP] | us.pieces[QUEEN]) & free_pieces; b; b &= b - 1) {
-      const unsigned s = lsb(b);
-      sink.piece(s, bishop_attacks(s, occ) & mask);
-    }
-    for (Bitboard b = (us.pieces[ROOK] | us.pieces[QUEEN]) & free_pieces; b; b &= b - 1) {
-      const unsigned s = lsb(b);
-      sink.piece(s, rook_attacks(s, occ) & mask);
-    }
+    piece_moves(mask);
     king_moves(true);
   }
 
@@ -231,8 +284,10 @@ struct Generator {
     {
       const Bitboard east_pinned = us.pieces[PAWN] & pinned_on[G::east_dir];
       const Bitboard west_pinned = us.pieces[PAWN] & pinned_on[G::west_dir];
-      sink.template pawns<G::east, true>(G::east_caps(east_pinned) & (enemy | en_passant_target<G::east>(east_pinned)), last);
-      sink.template pawns<G::west, true>(G::west_caps(west_pinned) & (enemy | en_passant_target<G::west>(west_pinned)), last);
+      sink.template pawns<G::east, true>(
+          G::east_caps(east_pinned) & (enemy | en_passant_target<G::east>(east_pinned)), last);
+      sink.template pawns<G::west, true>(
+          G::west_caps(west_pinned) & (enemy | en_passant_target<G::west>(west_pinned)), last);
       if constexpr (all) {
         const Bitboard file_pinned = us.pieces[PAWN] & (pinned_on[NORTH] | pinned_on[SOUTH]);
         sink.template pawns<2 * G::push, true>(G::doubles(file_pinned, empty), 0);
@@ -241,11 +296,13 @@ struct Generator {
     }
     const Bitboard diag_sliders = us.pieces[BISHOP] | us.pieces[QUEEN];
     const Bitboard line_sliders = us.pieces[ROOK] | us.pieces[QUEEN];
-    for (Bitboard b = diag_sliders & (pinned_on[NORTH_EAST] | pinned_on[SOUTH_WEST]); b; b &= b - 1) {
+    for (Bitboard b = diag_sliders & (pinned_on[NORTH_EAST] | pinned_on[SOUTH_WEST]); b;
+         b &= b - 1) {
       const unsigned s = lsb(b);
       sink.piece(s, line_attacks<NORTH_EAST, SOUTH_WEST>(s, occ) & target_mask);
     }
-    for (Bitboard b = diag_sliders & (pinned_on[SOUTH_EAST] | pinned_on[NORTH_WEST]); b; b &= b - 1) {
+    for (Bitboard b = diag_sliders & (pinned_on[SOUTH_EAST] | pinned_on[NORTH_WEST]); b;
+         b &= b - 1) {
       const unsigned s = lsb(b);
       sink.piece(s, line_attacks<SOUTH_EAST, NORTH_WEST>(s, occ) & target_mask);
     }
@@ -260,8 +317,10 @@ struct Generator {
 
     const Bitboard free_pieces = ~pinned;
     const Bitboard pawns = us.pieces[PAWN] & free_pieces;
-    sink.template pawns<G::east, true>(G::east_caps(pawns) & (enemy | en_passant_target<G::east>(pawns)), last);
-    sink.template pawns<G::west, true>(G::west_caps(pawns) & (enemy | en_passant_target<G::west>(pawns)), last);
+    sink.template pawns<G::east, true>(
+        G::east_caps(pawns) & (enemy | en_passant_target<G::east>(pawns)), last);
+    sink.template pawns<G::west, true>(
+        G::west_caps(pawns) & (enemy | en_passant_target<G::west>(pawns)), last);
     if constexpr (all) {
       sink.template pawns<2 * G::push, true>(G::doubles(pawns, empty), 0);
       sink.template pawns<G::push, true>(G::pushes(pawns, empty), last);
@@ -269,18 +328,7 @@ struct Generator {
       sink.template pawns<G::push, false>(G::pushes(pawns, empty) & last, last);
     }
 
-    for (Bitboard b = us.pieces[KNIGHT] & free_pieces; b; b &= b - 1) {
-      const unsigned s = lsb(b);
-      sink.piece(s, oracle_knight_attacks[s] & target_mask);
-    }
-    for (Bitboard b = diag_sliders & free_pieces; b; b &= b - 1) {
-      const unsigned s = lsb(b);
-      sink.piece(s, bishop_attacks(s, occ) & target_mask);
-    }
-    for (Bitboard b = line_sliders & free_pieces; b; b &= b - 1) {
-      const unsigned s = lsb(b);
-      sink.piece(s, rook_attacks(s, occ) & target_mask);
-    }
+    piece_moves(target_mask);
 
     if constexpr (all) {
       const Bitboard rights = board->history[board->history_index].castling;
@@ -298,12 +346,14 @@ struct Generator {
   void run() {
     unsigned checkers = 0, checker = NO_PIECE;
     const Bitboard kbb = us.pieces[KING];
-    for (unsigned i = 0; i < them.attack_count; i++) {
-      if (them.attack_list[i].targets & kbb) {
-        checkers++;
-        checker = them.attack_list[i].piece;
+    // The attack map is the union of the entries: most positions need no walk.
+    if (them.attacks & kbb)
+      for (unsigned i = 0; i < them.attack_count; i++) {
+        if (them.attack_list[i].targets & kbb) {
+          checkers++;
+          checker = them.attack_list[i].piece;
+        }
       }
-    }
     if (checkers >= 2) return king_moves(true);
     find_pins();
     if (checkers == 1) return evasions(checker);
