@@ -1,0 +1,689 @@
+// Node search, capture search, root search, background search, ordering and the table.
+#include "search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/movetext.h"
+#include "eval/evaluate.h"
+#include "movegen/makemove.h"
+#include "movegen/movegen.h"
+#include "search/async.h"
+#include "search/iterative.h"
+#include "search/movepick.h"
+#include "search/transpositions.h"
+#include "tables_fixture.h"
+
+namespace {
+
+constexpr int SMALL_TABLE = 65536;  // entries of a 1 MiB table
+
+Board read(const char* fen) { return parsing_from_fen_text(fen); }
+Move mv(const char* text) { return parsing_move_from_uci(text); }
+
+std::string text_of(Move m) {
+  char out[6];
+  return parsing_move_to_text(m, out);
+}
+
+// On a copy: a search restores the position but leaves the maps of its last move behind.
+int16_t node(const Board& board, uint8_t depth, int16_t alpha, int16_t beta) {
+  Board b = board;
+  return b.to_move == WHITE ? search_node<WHITE, false>(&b, depth, alpha, beta)
+                            : search_node<BLACK, false>(&b, depth, alpha, beta);
+}
+
+int16_t qsearch(const Board& board, uint8_t qdepth, int16_t alpha, int16_t beta) {
+  Board b = board;
+  return b.to_move == WHITE ? quiesce<WHITE>(&b, qdepth, alpha, beta)
+                            : quiesce<BLACK>(&b, qdepth, alpha, beta);
+}
+
+bool table_has(uint64_t key) {
+  return transpositions_entry(transpositions_probe(key)).key == key &&
+         transpositions_entry(transpositions_probe(key)).age != 0;
+}
+
+// Every test starts from a small empty table, no killers, no contempt and no stop request.
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(transpositions_resize(1));
+    std::memset(movepick_killer1, 0, sizeof movepick_killer1);
+    std::memset(movepick_killer2, 0, sizeof movepick_killer2);
+    configured_contempt = 0;
+    async_is_stop_command_given.store(false);
+  }
+  void TearDown() override {
+    configured_contempt = 0;
+    async_is_stop_command_given.store(false);
+  }
+};
+
+using Table = Search;
+using Ordering = Search;
+using Root = Search;
+using Background = Search;
+
+// ---- node search: mate, stalemate, draws ----
+
+const char* const FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+const char* const STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+TEST_F(Search, MateScoresCountTheRemainingDepth) {
+  for (uint8_t depth : {1, 2, 3, 7}) {
+    Board b = read(FOOLS_MATE);
+    EXPECT_EQ(node(b, depth, -12345, 12345), -10000 - depth) << int(depth);
+    // Stored as exact at the node's depth, without a move.
+    const TranspositionEntry& e = transpositions_entry(transpositions_probe(b.key()));
+    EXPECT_EQ(e.key, b.key());
+    EXPECT_EQ(e.flag, exact);
+    EXPECT_EQ(e.depth, depth);
+    EXPECT_EQ(e.move, 0);
+    transpositions_clear();
+  }
+  Board b = read(FOOLS_MATE);
+  EXPECT_EQ(qsearch(b, 9, -12345, 12345), -9999);
+  EXPECT_EQ(qsearch(b, 0, -12345, 12345), -9999);  // in check the capture search goes on
+}
+
+TEST_F(Search, StalemateAndRuleDrawsScoreTheContempt) {
+  // Contempt 100: the stalemate board has a queen (phase 4), so a draw is worth 100 * 4 / 24.
+  const struct {
+    int16_t contempt;
+    unsigned root;
+    int16_t expected;
+  } rows[] = {{0, BLACK, 0}, {100, BLACK, -16}, {100, WHITE, 16}, {-100, BLACK, 16}};
+  for (const auto& r : rows) {
+    configured_contempt = r.contempt;
+    Board b = read(STALEMATE);
+    b.root_color = r.root;
+    EXPECT_EQ(node(b, 4, -12345, 12345), r.expected) << r.contempt << " " << r.root;
+    transpositions_clear();  // the stalemate was stored with its score
+  }
+}
+
+TEST_F(Search, FiftyMoveRuleComesBeforeMate) {
+  const struct {
+    const char* clock;
+    int16_t expected;
+  } rows[] = {{"99", -10003}, {"100", 0}, {"120", 0}};
+  for (const auto& r : rows) {
+    std::string fen = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - ";
+    fen += r.clock;
+    fen += " 3";
+    Board b = read(fen.c_str());
+    EXPECT_EQ(node(b, 3, -12345, 12345), r.expected) << r.clock;
+    transpositions_clear();
+  }
+  // A draw by rule stores nothing.
+  Board b = read("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 100 3");
+  node(b, 3, -12345, 12345);
+  EXPECT_FALSE(table_has(b.key()));
+}
+
+TEST_F(Search, RepetitionByPlayedMovesIsADrawWhateverTheTableSays) {
+  configured_contempt = 100;
+  Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) makemove_makef(&b, mv(m));
+  transpositions_put(b.key(), 50, 777, mv("e2e4"), exact);
+  b.root_color = WHITE;  // the side to move at the root: a draw is a small loss
+  EXPECT_EQ(node(b, 5, -12345, 12345), -100);
+  b.root_color = BLACK;
+  EXPECT_EQ(node(b, 5, -12345, 12345), 100);
+  // Only kings and pawns left: phase 0, contempt has no effect.
+  Board p = read("4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1");
+  for (const char* m : {"e1d1", "e8d8", "d1e1", "d8e8"}) makemove_makef(&p, mv(m));
+  EXPECT_EQ(node(p, 5, -12345, 12345), 0);
+}
+
+TEST_F(Search, RepetitionLooksBackTwoToSixteenPliesAcrossTheRingStart) {
+  const struct {
+    int back;
+    bool draw;
+  } rows[] = {{2, true}, {4, true}, {8, true}, {16, true}, {18, false}, {3, false}, {1, false}};
+  for (const auto& r : rows) {
+    Board b = read("r3k3/8/8/8/8/8/8/4K2R w - - 0 1");  // history_index 0: looks wrap to 255...
+    ASSERT_EQ(b.history_index, 0);
+    b.history[static_cast<uint8_t>(0 - r.back)].key = b.key();
+    EXPECT_EQ(search_is_repetition(&b), r.draw) << r.back;
+    const int16_t s = node(b, 3, -12345, 12345);
+    if (r.draw)
+      EXPECT_EQ(s, 0) << r.back;
+    else
+      EXPECT_NE(s, 0) << r.back;  // a rook each, but White moves first and wins the h-file
+    transpositions_clear();
+  }
+}
+
+TEST_F(Search, OneReplyKeepsTheDepthAndStoresNothing) {
+  // Black's king has one legal move, h8h7.
+  const char* fen = "7k/8/8/8/8/8/8/K5R1 b - - 0 1";
+  Board b = read(fen);
+  uint32_t list[MAX_MOVES];
+  ASSERT_EQ((movegen_generate<BLACK, true>(&b, list)), 1u);
+  const int16_t forced = node(b, 3, -12345, 12345);
+  EXPECT_FALSE(table_has(b.key()));
+
+  transpositions_clear();
+  std::memset(movepick_killer1, 0, sizeof movepick_killer1);
+  std::memset(movepick_killer2, 0, sizeof movepick_killer2);
+  Board after = read(fen);
+  makemove_makef(&after, mv("h8h7"));
+  EXPECT_EQ(forced, (-search_node<WHITE, false>(&after, 3, -12345, 12345)));
+}
+
+TEST_F(Search, TableCutOffsNeedDepthAndAUsableBound) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  const struct {
+    uint8_t stored_depth;
+    int16_t score;
+    uint8_t flag;
+    int16_t alpha, beta;
+    bool cut;
+    int16_t expected;
+  } rows[] = {
+      {5, 777, exact, -12345, 12345, true, 777},
+      {4, 777, exact, -12345, 12345, true, 777},    // equal depth is enough
+      {5, -50, upper_bound, -10, 10, true, -10},    // returns alpha, not the stored score
+      {5, 300, lower_bound, 100, 200, true, 200},   // returns beta
+      {5, 150, lower_bound, 100, 200, false, 0},    // below beta: searched
+      {5, 50, upper_bound, 0, 100, false, 0},       // above alpha: searched
+      {3, 777, exact, -12345, 12345, false, 0},     // too shallow
+      {5, -32768, exact, -12345, 12345, false, 0},  // never returned
+  };
+  for (const auto& r : rows) {
+    transpositions_clear();
+    Board b = read(fen);
+    transpositions_put(b.key(), r.stored_depth, r.score, mv("f1c4"), r.flag);
+    transpositions_entry(transpositions_probe(b.key())).age = 5;
+    const int16_t s = node(b, 4, r.alpha, r.beta);
+    if (r.cut) {
+      EXPECT_EQ(s, r.expected) << int(r.stored_depth) << " " << r.score;
+      EXPECT_EQ(transpositions_entry(transpositions_probe(b.key())).age, 7);  // refreshed by 2
+    } else {
+      EXPECT_NE(s, r.score) << int(r.stored_depth) << " " << r.score;
+      // The search replaced the entry with its own result.
+      EXPECT_EQ(transpositions_entry(transpositions_probe(b.key())).age, 12);
+    }
+  }
+}
+
+TEST_F(Search, ReverseFutilityAtDepthsOneAndTwoOnly) {
+  // White is far ahead and not in check, with many legal moves.
+  Board b = read("4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1");
+  const int e = eval_evaluate(&b);
+  ASSERT_GT(e, 1000);
+  // A cut costs one node; a search visits the moves.
+  auto nodes_of = [&](uint8_t depth, int alpha, int beta, int16_t* score) {
+    transpositions_clear();
+    const uint64_t before = node_count.load();
+    *score = node(b, depth, static_cast<int16_t>(alpha), static_cast<int16_t>(beta));
+    return node_count.load() - before;
+  };
+  int16_t s;
+  EXPECT_EQ(nodes_of(1, e - 322, e - 321, &s), 1u);
+  EXPECT_EQ(s, e - 320);
+  EXPECT_EQ(nodes_of(2, e - 512, e - 511, &s), 1u);
+  EXPECT_EQ(s, e - 510);
+  // At the margin itself there is no cut: s must exceed beta.
+  EXPECT_GT(nodes_of(1, e - 321, e - 320, &s), 1u);
+  EXPECT_GT(nodes_of(2, e - 511, e - 510, &s), 1u);
+  // No margin at depth 3, and none with beta below -9999.
+  EXPECT_GT(nodes_of(3, e - 2000, e - 1999, &s), 1u);
+  EXPECT_GT(nodes_of(1, -10001, -10000, &s), 1u);
+}
+
+TEST_F(Search, QuiescenceStandsPatAndSkipsLosingCaptures) {
+  // The queen could take a defended pawn: ordering score below 500, so it is not tried.
+  Board b = read("4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
+  const int16_t e = eval_evaluate(&b);
+  EXPECT_EQ(qsearch(b, 9, -12345, 12345), e);
+  EXPECT_EQ(qsearch(b, 0, -12345, 12345), e);
+  EXPECT_EQ(qsearch(b, 9, -12345, static_cast<int16_t>(e - 10)), e - 10);  // fail-hard at beta
+  EXPECT_EQ(qsearch(b, 9, static_cast<int16_t>(e + 10), 12345), e + 10);   // never below alpha
+}
+
+TEST_F(Search, StopFlagEndsANodeBeforeItsSecondMove) {
+  Board b = read("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  async_is_stop_command_given.store(true);
+  EXPECT_EQ(node(b, 4, -12345, 12345), 0);
+  EXPECT_FALSE(table_has(b.key()));
+}
+
+// ---- the table ----
+
+// A key whose natural slot in a 1 MiB table is `slot`, distinct by `n`.
+uint64_t key_at(uint32_t slot, uint64_t n) { return slot + n * SMALL_TABLE; }
+
+TEST_F(Table, StoreAndProbeWalkTheWindow) {
+  ASSERT_EQ(transpositions_size(), SMALL_TABLE);
+  const uint64_t a = key_at(100, 1), b = key_at(100, 2);
+  EXPECT_EQ(transpositions_probe(a), 100);  // empty natural slot
+  transpositions_put(a, 3, 11, 1, exact);
+  transpositions_put(b, 3, 22, 2, exact);
+  EXPECT_EQ(transpositions_probe(a), 100);
+  EXPECT_EQ(transpositions_probe(b), 101);
+  // A store of a key already in the window overwrites it in place.
+  transpositions_put(b, 4, 33, 3, lower_bound);
+  EXPECT_EQ(transpositions_probe(b), 101);
+  const TranspositionEntry& e = transpositions_entry(101);
+  EXPECT_EQ(e.score, 33);
+  EXPECT_EQ(e.depth, 4);
+  EXPECT_EQ(e.flag, lower_bound);
+  EXPECT_EQ(e.age, 12);
+  EXPECT_EQ(transpositions_entry(102).age, 0);
+  // A low-age slot earlier in the window takes the new copy; the old one stays behind.
+  transpositions_entry(100).age = 3;
+  transpositions_put(b, 5, 44, 4, exact);
+  EXPECT_EQ(transpositions_entry(100).key, b);
+  EXPECT_EQ(transpositions_entry(101).key, b);
+  EXPECT_EQ(transpositions_probe(b), 100);
+}
+
+TEST_F(Table, FullWindowSpillsIntoTheSeventeenthSlot) {
+  for (uint64_t n = 1; n <= 16; n++) transpositions_put(key_at(200, n), 1, 0, 0, exact);
+  const uint64_t late = key_at(200, 17);
+  EXPECT_EQ(transpositions_probe(late), 216);
+  transpositions_put(late, 1, 5, 7, exact);
+  EXPECT_EQ(transpositions_probe(late), 216);
+  EXPECT_EQ(transpositions_entry(216).key, late);
+  // All window slots at age 4 or more: the 17th slot is overwritten whatever it holds.
+  const uint64_t later = key_at(200, 18);
+  transpositions_put(later, 1, 6, 8, exact);
+  EXPECT_EQ(transpositions_entry(216).key, later);
+  EXPECT_EQ(transpositions_probe(later), 216);
+  EXPECT_NE(transpositions_entry(transpositions_probe(late)).key, late);
+}
+
+TEST_F(Table, WindowWrapsAtTheEndOfTheTable) {
+  const uint32_t s = SMALL_TABLE - 3;
+  for (uint64_t n = 1; n <= 5; n++) transpositions_put(key_at(s, n), 1, 0, 0, exact);
+  EXPECT_EQ(transpositions_probe(key_at(s, 3)), SMALL_TABLE - 1);
+  EXPECT_EQ(transpositions_probe(key_at(s, 4)), 0);
+  EXPECT_EQ(transpositions_probe(key_at(s, 5)), 1);
+  EXPECT_EQ(transpositions_probe(key_at(s, 6)), 2);  // first empty slot
+}
+
+TEST_F(Table, AgesFallWithEachPassAndAFoundEntryRevives) {
+  const uint64_t k = key_at(300, 1);
+  transpositions_put(k, 2, 9, 1, exact);
+  for (int pass = 1; pass <= 12; pass++) {
+    transpositions_clean();
+    EXPECT_EQ(transpositions_entry(300).age, 12 - pass);
+  }
+  // Empty now, but still found by its key; the refresh brings it back at age 2.
+  ASSERT_EQ(transpositions_probe(k), 300);
+  TranspositionEntry* e = transpositions_lookup(k);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->age, 2);
+  // Refreshes add 2 while the age is at most 11, so it never passes 13.
+  for (int i = 0; i < 10; i++) transpositions_lookup(k);
+  EXPECT_EQ(e->age, 12);
+  e->age = 11;
+  transpositions_lookup(k);
+  EXPECT_EQ(e->age, 13);
+  transpositions_lookup(k);
+  EXPECT_EQ(e->age, 13);
+}
+
+TEST_F(Table, MaintenanceMovesEntriesBackTowardTheirSlot) {
+  const uint64_t a = key_at(400, 1), b = key_at(400, 2), c = key_at(400, 3);
+  transpositions_put(a, 1, 1, 1, exact);  // slot 400
+  transpositions_put(b, 1, 2, 2, exact);  // slot 401
+  transpositions_put(c, 1, 3, 3, exact);  // slot 402
+  transpositions_entry(400).age = 1;      // empties in the next pass
+  transpositions_clean();
+  EXPECT_EQ(transpositions_entry(400).key, b);
+  EXPECT_EQ(transpositions_entry(400).age, 11);
+  EXPECT_EQ(transpositions_entry(401).key, c);
+  EXPECT_EQ(transpositions_entry(401).age, 11);
+  EXPECT_EQ(transpositions_entry(402).age, 0);
+  EXPECT_EQ(transpositions_entry(402).key, c);  // an emptied slot keeps its fields
+  EXPECT_EQ(transpositions_probe(b), 400);
+  EXPECT_EQ(transpositions_probe(c), 401);
+}
+
+TEST_F(Table, EveryStoreCountsTowardTheNextPass) {
+  // A pass runs on the (size / 24)-th store since the last one.
+  const int freq = SMALL_TABLE / 24;
+  transpositions_put(key_at(10, 1), 1, 0, 0, exact);
+  for (int i = 1; i < freq - 1; i++) transpositions_put(key_at(1000 + i, 1), 1, 0, 0, exact);
+  EXPECT_EQ(transpositions_entry(10).age, 12);
+  transpositions_put(key_at(20, 1), 1, 0, 0, exact);  // the freq-th store: pass first
+  EXPECT_EQ(transpositions_entry(10).age, 11);
+  EXPECT_EQ(transpositions_entry(20).age, 12);
+}
+
+TEST_F(Table, ClearAndResize) {
+  transpositions_put(key_at(5, 1), 1, 0, 0, exact);
+  transpositions_clear();
+  EXPECT_EQ(transpositions_entry(5).age, 0);
+  EXPECT_EQ(transpositions_entry(5).key, 0u);
+  ASSERT_TRUE(transpositions_resize(3));
+  EXPECT_EQ(transpositions_size(), 3 * 65536);
+  EXPECT_FALSE(transpositions_resize(0));
+  EXPECT_FALSE(transpositions_resize(32767));
+  EXPECT_EQ(transpositions_size(), 3 * 65536);
+}
+
+TEST_F(Table, StatusOfEmptyAndFilledTables) {
+  testing::internal::CaptureStdout();
+  transpositions_print_status();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "entries = 0/65536 (0%)\nnatural = 0/0 (0%)\naverage offset = 0, largest = 0\n"
+            "average age = 0\n");
+  transpositions_put(key_at(50, 1), 1, 0, 0, exact);
+  transpositions_put(key_at(50, 2), 1, 0, 0, exact);
+  transpositions_put(key_at(50, 3), 1, 0, 0, exact);
+  transpositions_entry(50).age = 6;
+  testing::internal::CaptureStdout();
+  transpositions_print_status();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "entries = 3/65536 (0%)\nnatural = 1/3 (0%)\naverage offset = 1, largest = 2\n"
+            "average age = 10\n");
+}
+
+TEST_F(Table, LineAndRowPrintouts) {
+  transpositions_put(key_at(2, 0), 7, -15, mv("e7e8q"), exact);
+  testing::internal::CaptureStdout();
+  transpositions_print_line(2);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStdout(),
+      "[ A N | i:      2 | nat:      2 | age:      12 | d:  7 |  | hash:                    2] "
+      "e7e8q eval -15\n");
+  testing::internal::CaptureStdout();
+  transpositions_print_row(key_at(2, 0), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::vector<std::string> indexes;
+  for (size_t p = out.find("i: "); p != std::string::npos; p = out.find("i: ", p + 1))
+    indexes.push_back(std::to_string(std::stol(out.substr(p + 3, 7))));
+  EXPECT_EQ(indexes,
+            (std::vector<std::string>{"65534", "65535", "0", "1", "2", "3", "4", "5", "6"}));
+  EXPECT_NE(out.find("*\n[ A N | i:      2"), std::string::npos);
+  EXPECT_NE(out.find("eval -15\n*\n"), std::string::npos);
+  // An empty slot prints move 0 as "a1a1".
+  EXPECT_NE(out.find("[     | i:      3 | nat:      0 | age:       0 | d:  0 |  | hash: "
+                     "                   0] a1a1 eval 0\n"),
+            std::string::npos);
+}
+
+// ---- ordering ----
+
+// Ordering scores of the legal moves, by move text.
+std::vector<std::pair<std::string, int>> scores(const Board& b, Move tt = 0) {
+  uint32_t list[MAX_MOVES];
+  unsigned n;
+  if (b.to_move == WHITE) {
+    n = movegen_generate<WHITE, true>(&b, list);
+    movepick_annotate<WHITE>(&b, list, n, tt);
+  } else {
+    n = movegen_generate<BLACK, true>(&b, list);
+    movepick_annotate<BLACK>(&b, list, n, tt);
+  }
+  std::vector<std::pair<std::string, int>> out;
+  for (unsigned i = 0; i < n; i++)
+    out.emplace_back(text_of(static_cast<Move>(list[i])), static_cast<int16_t>(list[i] >> 16));
+  return out;
+}
+
+int score_of(const Board& b, const char* move, Move tt = 0) {
+  for (const auto& [text, s] : scores(b, tt))
+    if (text == move) return s;
+  ADD_FAILURE() << move << " is not legal";
+  return 0;
+}
+
+TEST_F(Ordering, StaticScores) {
+  const struct {
+    const char* fen;
+    const char* move;
+    int expected;
+  } rows[] = {
+      // Pawn takes pawn: d5 20 - e4 18, less 6, plus 100 + 510.
+      {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 606},
+      // En passant: d6 25 - e5 20, plus 610.
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 615},
+      // Promotions from the seventh rank (40) to the eighth (0).
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8q", 900},
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8n", 275},
+      {"r7/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8q", 850},  // the rook watches e8
+      {"r7/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8n", 225},
+      // Quiet queen moves: d1 0 -> d4 12; d5 12 attacked by the e6 pawn: less 470.
+      {"4k3/8/4p3/8/8/8/8/3QK3 w - - 0 1", "d1d4", 12},
+      {"4k3/8/4p3/8/8/8/8/3QK3 w - - 0 1", "d1d5", 12 - 470},
+      // Queen takes a defended pawn: 12 - 0 - 470 - 58 + 100 + 510, below the 500 threshold.
+      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 94},
+      // Black uses the mirrored table: e7 pawn to e5 is 18 - (-3).
+      {"4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", "e7e5", 21},
+  };
+  for (const auto& r : rows) EXPECT_EQ(score_of(read(r.fen), r.move), r.expected) << r.fen;
+}
+
+TEST_F(Ordering, TableMoveAndKillerBonuses) {
+  const Board b = read("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(score_of(b, "e4d5", mv("e4d5")), 606 + 2000);
+  EXPECT_EQ(score_of(b, "e1d1"), score_of(b, "e1d1", 0));
+  const int quiet = score_of(b, "e1d1");
+  movepick_killer1[b.history_index] = mv("e1d1");
+  movepick_killer2[b.history_index] = mv("e4d5");
+  EXPECT_EQ(score_of(b, "e1d1"), quiet + 400);
+  EXPECT_EQ(score_of(b, "e4d5"), 606 + 400);  // a capture killer gets both
+  // The table move gets its bonus and no killer bonus on top.
+  EXPECT_EQ(score_of(b, "e1d1", mv("e1d1")), quiet + 2000);
+  // Killers belong to their ply index only.
+  movepick_killer1[b.history_index] = 0;
+  movepick_killer2[b.history_index] = 0;
+  movepick_killer1[static_cast<uint8_t>(b.history_index + 1)] = mv("e1d1");
+  EXPECT_EQ(score_of(b, "e1d1"), quiet);
+}
+
+TEST_F(Ordering, SelectionTakesTheHighestFirstAndKeepsListOrderOnTies) {
+  auto entry = [](Move m, int s) {
+    return uint32_t{m} | (static_cast<uint32_t>(static_cast<uint16_t>(s)) << 16);
+  };
+  uint32_t list[] = {entry(1, 5), entry(2, 7), entry(3, 7), entry(4, -300), entry(5, 6)};
+  std::vector<Move> order;
+  for (unsigned k = 0; k < 5; k++) order.push_back(static_cast<Move>(movepick_next(list, k, 5)));
+  EXPECT_EQ(order, (std::vector<Move>{2, 3, 5, 1, 4}));
+}
+
+TEST_F(Ordering, KillerUpdate) {
+  const Board b = read("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  const uint8_t ply = b.history_index;
+  movepick_store_killer(&b, 10, 0);
+  EXPECT_EQ(movepick_killer1[ply], 10);
+  EXPECT_EQ(movepick_killer2[ply], 0);
+  movepick_store_killer(&b, 20, 0);
+  EXPECT_EQ(movepick_killer1[ply], 20);
+  EXPECT_EQ(movepick_killer2[ply], 10);
+  movepick_store_killer(&b, 20, 0);  // already first: nothing changes
+  EXPECT_EQ(movepick_killer1[ply], 20);
+  EXPECT_EQ(movepick_killer2[ply], 10);
+  movepick_store_killer(&b, 30, 30);  // the table move is never a killer
+  EXPECT_EQ(movepick_killer1[ply], 20);
+  EXPECT_EQ(movepick_killer2[ply], 10);
+}
+
+TEST_F(Ordering, MoveorderPrintout) {
+  movepick_killer1[0] = mv("e1d1");  // the printout ignores killers
+  testing::internal::CaptureStdout();
+  const Board b = read("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  movepick_print_order(&b);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), "e4d5 p [value = 606] [capture = p]\n");
+  EXPECT_NE(out.find("e1d1 k [value = "), std::string::npos);
+  EXPECT_EQ(out.find("[capture", out.find('\n')), std::string::npos);
+  // No legal move: nothing printed.
+  testing::internal::CaptureStdout();
+  const Board mated = read(FOOLS_MATE);
+  movepick_print_order(&mated);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// ---- the root ----
+
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t p; (p = out.find('\n', start)) != std::string::npos; start = p + 1)
+    lines.push_back(out.substr(start, p - start));
+  return lines;
+}
+
+// "info depth D score cp S nodes N" without the speed and the variation.
+std::string head_of(const std::string& line) { return line.substr(0, line.find(" nps")); }
+
+TEST_F(Root, RootWithoutMovesReportsEveryDepthAndBestmoveNone) {
+  const struct {
+    const char* fen;
+    const char* score;
+  } rows[] = {{FOOLS_MATE, "-10000"}, {STALEMATE, "0"}};
+  for (const auto& r : rows) {
+    const Board b = read(r.fen);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(search_iterative(&b, 3, true), 0);
+    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 4u);
+    for (int d = 1; d <= 3; d++) {
+      const std::string want =
+          "info depth " + std::to_string(d) + " score cp " + r.score + " nodes 1";
+      EXPECT_EQ(head_of(lines[d - 1]), want);
+      EXPECT_EQ(lines[d - 1].substr(lines[d - 1].size() - 8), " pv none");
+    }
+    EXPECT_EQ(lines[3], "bestmove none");
+    EXPECT_FALSE(async_is_currently_searching.load());
+  }
+}
+
+TEST_F(Root, FindsMatesAndPromotions) {
+  const struct {
+    const char* fen;
+    uint8_t depth;
+    const char* expected;
+  } rows[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, "a1a8"},     // back-rank mate
+      {"8/8/8/8/8/2K5/1p4R1/2k5 b - - 3 77", 6, "b2b1n"},   // under-promotion with check
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 1, "e5d6"},     // depth 1: capture order
+      {"r3k2r/8/8/8/8/8/8/1R2K2R b kq - 0 1", 4, nullptr},  // any legal move
+  };
+  for (const auto& r : rows) {
+    transpositions_clear();
+    const Board b = read(r.fen);
+    const Move got = search_iterative(&b, r.depth, false);
+    EXPECT_TRUE(parsing_is_valid_move(&b, got)) << r.fen;
+    if (r.expected) {
+      EXPECT_EQ(text_of(got), r.expected) << r.fen;
+    }
+  }
+}
+
+TEST_F(Root, ReportLinesPonderAndMateScore) {
+  const Board b = read("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(text_of(search_iterative(&b, 4, true)), "a1a8");
+  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+  ASSERT_EQ(lines.size(), 5u);
+  for (int d = 1; d <= 4; d++)
+    EXPECT_EQ(lines[d - 1].rfind("info depth " + std::to_string(d) + " score cp ", 0), 0u);
+  // Mated right after the root move, at remaining depth 3.
+  EXPECT_EQ(lines[3].find("info depth 4 score cp 10003 "), 0u);
+  EXPECT_NE(lines[3].find(" pv a1a8"), std::string::npos);
+  EXPECT_EQ(lines[4], "bestmove a1a8");  // the mated position has no table move
+}
+
+TEST_F(Root, ExactDeepEntryAnswersTheRootUnlessItRepeats) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  const Board b = read(fen);
+  transpositions_put(b.key(), 10, 55, mv("a2a3"), exact);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(text_of(search_iterative(&b, 4, true)), "a2a3");
+  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1].find("info depth 2 score cp 55 nodes 1 "), 0u);
+  EXPECT_EQ(lines[3].find("info depth 4 score cp 55 nodes 1 "), 0u);
+  // A root whose key occurred 4 plies back is searched instead.
+  Board r = read(fen);
+  r.history[static_cast<uint8_t>(r.history_index - 4)].key = r.key();
+  transpositions_clear();
+  transpositions_put(r.key(), 10, 55, mv("a2a3"), exact);
+  EXPECT_NE(text_of(search_iterative(&r, 4, false)), "a2a3");
+}
+
+TEST_F(Root, LeftoverStopEndsTheSearchInItsSecondIteration) {
+  const Board b = read("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  async_is_stop_command_given.store(true);
+  testing::internal::CaptureStdout();
+  const Move got = search_iterative(&b, 20, true);
+  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(parsing_is_valid_move(&b, got));
+  ASSERT_EQ(lines.size(), 2u);  // depth 1 and bestmove: the depth-2 iteration was abandoned
+  EXPECT_EQ(lines[0].find("info depth 1 "), 0u);
+  EXPECT_EQ(lines[1], "bestmove " + text_of(got));
+  EXPECT_FALSE(async_is_stop_command_given.load());  // the end of the search clears it
+}
+
+TEST_F(Root, SameStartSameMovesAndNodes) {
+  const Board b = read("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  Move first = 0;
+  uint64_t first_nodes = 0;
+  for (int run = 0; run < 2; run++) {
+    SetUp();
+    const Move got = search_iterative(&b, 6, false);
+    if (run == 0) {
+      first = got;
+      first_nodes = node_count.load();
+    } else {
+      EXPECT_EQ(got, first);
+      EXPECT_EQ(node_count.load(), first_nodes);
+    }
+  }
+}
+
+// ---- the background search ----
+
+TEST_F(Background, SecondStartIsRefusedAndStopEndsTheSearch) {
+  const Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  SearchHandle running = search_async_depth(&b, 128, false);
+  ASSERT_TRUE(async_is_currently_searching.load());
+  SearchHandle refused = search_async_depth(&b, 128, false);
+  ASSERT_EQ(refused.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(refused.get(), 0);
+  EXPECT_FALSE(async_is_stop_command_given.load());
+  search_async_stop();
+  const Move got = running.get();
+  EXPECT_TRUE(parsing_is_valid_move(&b, got));
+  EXPECT_FALSE(async_is_currently_searching.load());
+  EXPECT_FALSE(async_is_stop_command_given.load());
+}
+
+TEST_F(Background, DroppingTheHandleOfARunningSearchDoesNotWait) {
+  const Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  { SearchHandle h = search_async_depth(&b, 128, false); }  // would wait for ever if it blocked
+  SearchHandle replaced = search_async_depth(&b, 128, false);
+  replaced = search_ready_handle(0);
+  search_async_stop_and_wait();
+  EXPECT_FALSE(async_is_currently_searching.load());
+}
+
+TEST_F(Background, EarlierStopRequestIsClearedByTheNextStart) {
+  const Board b = read("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const Move direct = search_iterative(&b, 5, false);
+  const uint64_t direct_nodes = node_count.load();
+  SetUp();
+  async_is_stop_command_given.store(true);
+  const Move background = search_async_depth(&b, 5, false).get();
+  EXPECT_EQ(background, direct);
+  EXPECT_EQ(node_count.load(), direct_nodes);  // ran to depth 5, as the direct search did
+  // No legal move: the handle holds 0.
+  const Board mated = read(FOOLS_MATE);
+  EXPECT_EQ(search_async_depth(&mated, 3, false).get(), 0);
+}
+
+}  // namespace
