@@ -3,8 +3,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 ASAN := build/asan
 CMAKE_FLAGS ?=
+FUZZ := build/fuzz
+FUZZ_TARGETS := fen movetext san uci
+FUZZ_SECONDS ?= 60
 
-.PHONY: run release asan test unit-release unit-asan bench portable fuzz clean format
+.PHONY: run release asan test unit-release unit-asan bench portable fuzz fuzz-build clean format
 
 run: release
 	@./$(RELEASE)/tavrel
@@ -21,11 +24,28 @@ asan:
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
+# libFuzzer targets, built with clang in a tree of their own.
+fuzz-build:
+	@cmake -S fuzz -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS)
+
 # Unit tests and the built-in suites on the optimised build, then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-test: release asan
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for 30 s.
+test: release asan fuzz-build
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ) && ctest --output-on-failure -j 4
+
+# Every fuzz target at once, one core each, for FUZZ_SECONDS; what they find stays in
+# $(FUZZ)/found/<target>, faults in $(FUZZ)/found/<target>.artifacts.
+fuzz: fuzz-build
+	@pids=; for t in $(FUZZ_TARGETS); do \
+	  fuzz/run_fuzz.sh $(FUZZ)/fuzz_$$t fuzz/corpus/$$t $(FUZZ)/found/$$t $(FUZZ_SECONDS) \
+	    >$(FUZZ)/$$t.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for t in $(FUZZ_TARGETS); do echo "== fuzz_$$t"; \
+	  grep -E '^#[0-9]+[[:space:]]+DONE|ERROR|SUMMARY' $(FUZZ)/$$t.log || tail -n 5 $(FUZZ)/$$t.log; done; \
+	exit $$status
 
 bench: release
 	@for b in $(RELEASE)/bench_*; do echo "== $$b"; ./$$b || exit 1; done

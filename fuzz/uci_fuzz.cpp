@@ -1,0 +1,166 @@
+// The command loop as a whole: each input is a sequence of command lines, read as the engine
+// reads standard input and fed to uci_handlecommand on fresh engine state. Lines that would
+// make a single run slow for reasons of no interest (the built-in suites, which read no input,
+// deep perft, large hash tables, clocks long enough to leave timers sleeping or to start the
+// table's maintenance pass) are skipped; searches still running when the input ends are
+// stopped, as a GUI stops them before it leaves.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "search/async.h"
+#include "search/transpositions.h"
+#include "support.h"
+#include "uci/frontend.h"
+#include "uci/uci.h"
+
+namespace {
+
+// fgets with the engine's 8192-byte buffer: a longer line arrives in pieces.
+constexpr size_t LINE_MAX_CHARS = 8191;
+// A small table keeps "ucinewgame" and the maintenance pass cheap.
+constexpr int TABLE_MB = 1;
+constexpr long HASH_MB_ALLOWED = 4;
+// Keeps every allotment below the 251 ms that start the maintenance pass ("tt clean" has it).
+constexpr long CLOCK_MS_ALLOWED = 200;
+constexpr long PERFT_DEPTH_ALLOWED = 2;
+constexpr long TT_PRINT_ALLOWED = 32;
+
+const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption", "position",
+                                     "quit", "go",      "stop",       "ponderhit", "d",
+                                     "info", "do",      "perft",      "test",      "bench",
+                                     "tt",   "eval",    "moveorder",  "pf"};
+
+bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The line's tokens as the dispatcher sees them: cut at blanks, white space trimmed at the
+// end of each token that is not white space only.
+std::vector<std::string> tokens_of(const std::string& line) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (i < line.size() && tokens.size() < static_cast<size_t>(TOKEN_SLOTS)) {
+    while (i < line.size() && line[i] == ' ') i++;
+    if (i == line.size()) break;
+    const size_t begin = i;
+    while (i < line.size() && line[i] != ' ') i++;
+    std::string t = line.substr(begin, i - begin);
+    size_t first = 0;
+    while (first < t.size() && is_white(t[first])) first++;
+    if (first < t.size()) {
+      size_t end = t.size();
+      while (end > first + 1 && is_white(t[end - 1])) end--;
+      t.resize(end);
+    }
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+long number(const std::string& token) { return strtol(token.c_str(), nullptr, 10); }
+
+// Whether the line may run; `hash_changed` is set when it may resize the table.
+bool allowed(const std::string& line, bool* hash_changed) {
+  const std::vector<std::string> all = tokens_of(line);
+  size_t at = 0;
+  // Unknown words are skipped; the first command word decides.
+  for (; at < all.size(); at++) {
+    bool known = false;
+    for (const char* w : COMMAND_WORDS) known = known || all[at] == w;
+    if (known) break;
+  }
+  if (at == all.size()) return true;
+  const std::vector<std::string> t(all.begin() + static_cast<long>(at), all.end());
+  const std::string& word = t[0];
+
+  if (word == "bench" || word == "test") return false;
+  if (word == "perft") return t.size() < 2 || number(t[1]) <= PERFT_DEPTH_ALLOWED;
+  if (word == "tt" && t.size() >= 2 && !strncmp(t[1].c_str(), "print", 5)) {
+    const long n = t.size() >= 3 ? number(t[2]) : 0;
+    return n != 0 && n <= TT_PRINT_ALLOWED;
+  }
+  if (word == "setoption" && t.size() == 5 && t[2] == "Hash") {
+    *hash_changed = true;
+    const long mb = number(t[4]);
+    // Sizes out of range are refused before anything is allocated.
+    return mb <= HASH_MB_ALLOWED || mb > 32766;
+  }
+  if (word == "go") {
+    // A bare "go" arms a one-second timer; clock values are kept short for the same reason.
+    if (t.size() == 1) return false;
+    for (size_t i = 1; i + 1 < t.size(); i++) {
+      const std::string& k = t[i];
+      const bool timed = k == "wtime" || k == "btime" || k == "winc" || k == "binc" ||
+                         !strncmp(k.c_str(), "movetime", 8) || !strncmp(k.c_str(), "time", 4);
+      if (timed && number(t[i + 1]) > CLOCK_MS_ALLOWED) return false;
+    }
+  }
+  return true;
+}
+
+void command(const char* text) {
+  std::vector<char> line(text, text + strlen(text) + 1);
+  uci_handlecommand(line.data());
+}
+
+// Stops a running search. Its result handle is filled just before the worker ends, so waiting
+// on it first spares the stop-and-wait its polling sleep in most runs.
+void stop_search() {
+  if (async_is_currently_searching.load()) {
+    async_is_stop_command_given.store(true);
+    if (currmove.valid()) currmove.wait();
+  }
+  uci_stop_search_and_wait();
+}
+
+// What a freshly started engine has: no search, default options, the initial position.
+void fresh_state(bool resize_table) {
+  stop_search();
+  currmove = SearchHandle{};
+  if (resize_table) transpositions_resize(TABLE_MB);
+  command("setoption name Ponder value false");
+  command("setoption name OwnBook value false");
+  command("setoption name Contempt value 0");
+  command("setoption name Move Overhead value 0");
+  command("ucinewgame");
+  command("position startpos");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_init();
+  transpositions_init();
+  transpositions_resize(TABLE_MB);
+  uci_allocate();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool table_resized = false;
+  fresh_state(table_resized);
+  table_resized = false;
+
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  size_t pos = 0;
+  try {
+    while (pos < input.size()) {
+      size_t end = input.find('\n', pos);
+      end = end == std::string::npos ? input.size() : end + 1;
+      if (end - pos > LINE_MAX_CHARS) end = pos + LINE_MAX_CHARS;
+      // fgets hands over text up to the first NUL of what it read.
+      std::string line = input.substr(pos, end - pos);
+      pos = end;
+      line.resize(strlen(line.c_str()));
+      if (!allowed(line, &table_resized)) continue;
+      std::vector<char> buffer(line.begin(), line.end());
+      buffer.push_back('\0');
+      if (!uci_handlecommand(buffer.data())) break;  // "quit"
+    }
+  } catch (const FatalInput&) {
+    // The engine would have ended here with its message.
+  }
+  stop_search();
+  return 0;
+}
