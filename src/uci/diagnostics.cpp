@@ -28,6 +28,14 @@ void uci_cmd_do(char** tokens, int count) {
     if (!uci_require_idle("do")) return;
     const Move move = currmove.get();
     currmove = SearchHandle{};
+    // The position may have changed since that search; a move not legal here would corrupt
+    // the board. The null move still ends with "invalid move".
+    if (move != MOVE_NONE && !parsing_is_valid_move(curr_board, move)) {
+      char text[6];
+      printf("info string illegal move: %s\n", parsing_move_to_text(move, text));
+      fflush(stdout);
+      return;
+    }
     makemove_makef(curr_board, move);
     return;
   }
