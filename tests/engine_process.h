@@ -52,6 +52,7 @@ class EngineProcess {
   EngineProcess& operator=(const EngineProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // Writes the text as it is; `line` adds the newline.
   void send(const std::string& text) {

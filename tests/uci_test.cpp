@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +93,15 @@ TEST(Allotment, Ponderhit) {
   EXPECT_EQ(uci_ponderhit_allotment(1000, 600), 700);
   EXPECT_EQ(uci_ponderhit_allotment(1000, 1000), 500);
   EXPECT_EQ(uci_ponderhit_allotment(1000, 1200), 500);
+}
+
+int stopwatch_calls = 0;
+
+TEST(Timer, StopwatchCallsBackOnce) {
+  stopwatch_calls = 0;
+  for (int64_t ms : {int64_t{-5}, int64_t{0}, int64_t{3}})
+    stopwatch_sleep(ms, [] { stopwatch_calls++; });
+  EXPECT_EQ(stopwatch_calls, 3);
 }
 
 // --- Start-up, tokens and dispatch ------------------------------------------------------------
@@ -413,6 +423,30 @@ TEST(Go, SecondClockedGoIsRefused) {
   e.line("quit");
   EXPECT_EQ(e.finish(), 0);
   EXPECT_EQ(e.count_prefix("bestmove"), 2u);
+}
+
+int thread_count(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word)
+    if (word == "Threads:" && status >> word) return std::stoi(word);
+  return -1;
+}
+
+TEST(Go, TimersOfStoppedSearchesDoNotPileUp) {
+  EngineProcess e;
+  for (int i = 0; i < 40; i++) {
+    e.line(i % 2 ? "go movetime 100000" : "go wtime 900000 btime 900000");
+    e.line("stop");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << i;
+  }
+  e.line("isready");
+  ASSERT_TRUE(e.read_line("readyok"));
+  e.drain(100);
+  // The command thread and at most the timer of the last search.
+  EXPECT_LE(thread_count(e.pid()), 3);
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
 }
 
 TEST(Go, QuitOrEndOfInputDuringSearch) {

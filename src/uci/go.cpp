@@ -1,9 +1,12 @@
 // "go", "stop" and "ponderhit": the book, the search limits, the clock and the timers.
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "board/clock.h"
@@ -26,6 +29,11 @@ constexpr int64_t CLEAN_THRESHOLD = 251;
 
 // Number of the most recent launch; timers compare it with the launch they were armed for.
 std::atomic<uint64_t> launch_number{0};
+// Timers wait on this, so that a new launch ends the timers of the searches before it instead of
+// leaving one sleeping thread behind per search. Never destroyed: detached timers may still wait
+// on them while the process exits, and destroying a waited-on condition blocks.
+std::mutex& timer_mutex = *new std::mutex;
+std::condition_variable& timer_wake = *new std::condition_variable;
 // The launch that ponders, so that "ponderhit" acts on nothing else.
 uint64_t pondering_launch = 0;
 
@@ -164,16 +172,28 @@ void stop_if_still_searching() {
 }
 
 SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report) {
-  launch_number.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(timer_mutex);
+    launch_number.fetch_add(1);
+  }
+  // Timers of earlier searches have nothing left to stop: wake them so that they end.
+  timer_wake.notify_all();
   return search_async_depth(board, depth, report);
 }
 
 void uci_arm_timer(int64_t deadline_ms, void (*callback)()) {
   const uint64_t armed_for = launch_number.load();
   std::thread([deadline_ms, armed_for, callback] {
-    const int64_t left = clamp64(static_cast<__int128>(deadline_ms) - clock_now_ms());
-    stopwatch_sleep(left, [] {});
-    // A timer whose search has ended must not cut short the next one.
+    constexpr int64_t LONGEST_WAIT = 3600 * 1000;
+    std::unique_lock<std::mutex> lock(timer_mutex);
+    for (;;) {
+      // A timer whose search has been followed by another must not cut that one short.
+      if (launch_number.load() != armed_for) return;
+      const int64_t left = clamp64(static_cast<__int128>(deadline_ms) - clock_now_ms());
+      if (left <= 0) break;
+      timer_wake.wait_for(lock, std::chrono::milliseconds(std::min(left, LONGEST_WAIT)));
+    }
+    lock.unlock();
     if (launch_number.load() == armed_for && async_is_currently_searching.load()) callback();
   }).detach();
 }

@@ -39,6 +39,7 @@ void stop_if_still_searching();
 SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report);
 
 // Arms a detached timer that calls `callback` at the wall-clock time `deadline_ms`, but only
-// while the search of the most recent launch still runs. Arm it after the launch: the launch
-// clears the stop flag, so a deadline already passed still ends the search at once.
+// while the search of the most recent launch still runs; the next launch ends it early. Arm it
+// after the launch: the launch clears the stop flag, so a deadline already passed still ends
+// the search at once.
 void uci_arm_timer(int64_t deadline_ms, void (*callback)());
