@@ -92,8 +92,7 @@ void makemove_make(Board* board, Move move) {
     remove_psqt<opp>(them, PAWN, victim);
   } else if (placed == KING) {
     if (move == short_castle || move == long_castle) {
-      const RookHop hop =
-          move == short_castle ? rook_hop<color, true>() : rook_hop<color, false>();
+      const RookHop hop = move == short_castle ? rook_hop<color, true>() : rook_hop<color, false>();
       board->piece_on[hop.from] = NO_PIECE;
       board->piece_on[hop.to] = ROOK;
       us.pieces[ROOK] ^= bit(hop.from) | bit(hop.to);
@@ -119,8 +118,7 @@ void makemove_make(Board* board, Move move) {
 
   board->to_move = opp;
   board->history_index++;
-  board->halfmove_clock =
-      (moving == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock + 1;
+  board->halfmove_clock = (moving == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock + 1;
 }
 
 template <unsigned color>
@@ -166,8 +164,7 @@ void makemove_takeback(Board* board, Move move) {
     them.material = static_cast<int16_t>(them.material + 100);
     add_psqt<color>(them, PAWN, victim);
   } else if (placed == KING && (move == short_castle || move == long_castle)) {
-    const RookHop hop =
-        move == short_castle ? rook_hop<mover, true>() : rook_hop<mover, false>();
+    const RookHop hop = move == short_castle ? rook_hop<mover, true>() : rook_hop<mover, false>();
     board->piece_on[hop.to] = NO_PIECE;
     board->piece_on[hop.from] = ROOK;
     us.pieces[ROOK] ^= bit(hop.from) | bit(hop.to);
@@ -176,8 +173,7 @@ void makemove_takeback(Board* board, Move move) {
   }
 
   board->to_move = mover;
-  board->halfmove_clock =
-      (restored == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock - 1;
+  board->halfmove_clock = (restored == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock - 1;
 }
 
 template void makemove_make<WHITE>(Board*, Move);

@@ -1,5 +1,6 @@
 #include "movegen/movegen.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "board/oracle.h"
@@ -44,8 +45,8 @@ struct CountSink {
 
   template <int shift, bool four>
   void pawns(Bitboard targets, Bitboard promo_targets) {
-    n += static_cast<unsigned>(popcount(targets & ~promo_targets) +
-                               (four ? 4 : 2) * popcount(targets & promo_targets));
+    n += static_cast<unsigned>(popcount(targets) +
+                               (four ? 3 : 1) * popcount(targets & promo_targets));
   }
   void piece(unsigned, Bitboard targets) { n += static_cast<unsigned>(popcount(targets)); }
   void single(Move) { n++; }
@@ -152,6 +153,15 @@ struct Generator {
   // diagonals, then of the unpinned rooks and queens along the lines, each group lowest square
   // first; a queen's entry is split between the two slider groups.
   void piece_moves(Bitboard allowed) const {
+    if constexpr (std::is_same_v<Sink, CountSink>) {
+      // Order does not matter to a count: the entries are summed as they lie.
+      if (!pinned) {
+        const AttackEntry* end = knight_entries + popcount(us.pieces[KNIGHT]);
+        for (const AttackEntry* e = queen_entries; e < end; e++)
+          sink.piece(0, e->targets & allowed);
+        return;
+      }
+    }
     const Bitboard free_pieces = ~pinned;
     const AttackEntry* e = knight_entries;
     for (Bitboard b = us.pieces[KNIGHT]; b; b &= b - 1, e++)
@@ -184,6 +194,10 @@ struct Generator {
   }
 
   void find_pins() {
+    // Usually no enemy slider shares a line with the king at all.
+    if (!((movegen_rook_attacks(king, 0) & enemy_rq) |
+          (movegen_bishop_attacks(king, 0) & enemy_bq)))
+      return;
     pin_along<0>();
     pin_along<1>();
     pin_along<2>();

@@ -64,7 +64,8 @@ int64_t perft(const Board* board, int depth, bool report) {
   printf("total = %ld", static_cast<long>(total));
   const int64_t elapsed = elapsed_ms_since(start_us);
   if (elapsed > 0)
-    printf(" (time = %.3fs mps = %ld)", elapsed / 1000.0, static_cast<long>(total * 1000 / elapsed));
+    printf(" (time = %.3fs mps = %ld)", elapsed / 1000.0,
+           static_cast<long>(total * 1000 / elapsed));
   printf("\n");
   fflush(stdout);
   return total;
@@ -146,8 +147,8 @@ void testsuite_perft() {
              {46, 1356, 56661, 1803336, 72293225, 0});
   test_perft("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", "carnage",
              {6, 264, 9467, 422333, 15833292, 0});
-  test_perft("r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-             "carnage inversed", {6, 264, 9467, 422333, 15833292, 0});
+  test_perft("r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", "carnage inversed",
+             {6, 264, 9467, 422333, 15833292, 0});
   test_perft("rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", "bugsy",
              {44, 1486, 62379, 2103487, 89941194, 0});
   test_perft("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", "altsy",
