@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,26 @@ TEST_F(Table, StoreAndProbeWalkTheWindow) {
   EXPECT_EQ(transpositions_entry(100).key, b);
   EXPECT_EQ(transpositions_entry(101).key, b);
   EXPECT_EQ(transpositions_probe(b), 100);
+}
+
+TEST_F(Table, NaturalSlotIsTheKeyModuloTheSize) {
+  std::mt19937_64 random(12345);
+  for (int megabytes : {1, 3, 7, 24, 1000}) {
+    ASSERT_TRUE(transpositions_resize(megabytes));
+    const uint64_t size = transpositions_size();
+    std::vector<uint64_t> keys = {0,
+                                  1,
+                                  size - 1,
+                                  size,
+                                  size + 1,
+                                  ~uint64_t{0},
+                                  ~uint64_t{0} - 1,
+                                  size * (~uint64_t{0} / size),
+                                  size * (~uint64_t{0} / size) - 1};
+    for (int i = 0; i < 2000; i++) keys.push_back(random());
+    for (uint64_t k : keys)  // an empty table: the walk stops at the natural slot
+      ASSERT_EQ(static_cast<uint64_t>(transpositions_probe(k)), k % size) << megabytes << " " << k;
+  }
 }
 
 TEST_F(Table, FullWindowSpillsIntoTheSeventeenthSlot) {

@@ -108,10 +108,16 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   constexpr unsigned them = color ^ 1;
   if (depth == 0) return quiesce<color>(board, QUIESCENCE_PLIES, alpha, beta);
   search_count_node();
+  const uint64_t key = board->key();
+  transpositions_prefetch(key);
 
   if (is_rule_draw(board)) return search_draw_score(board);
 
-  const uint64_t key = board->key();
+  // Generating before the probe gives the table's cache line time to arrive; the generator
+  // changes nothing, so a cut-off below only wastes the list.
+  uint32_t list[MAX_MOVES];
+  const unsigned n = movegen_generate<color, true>(board, list);
+
   uint16_t tt_move = 0;
   if (const TranspositionEntry* e = transpositions_lookup(key)) {
     tt_move = e->move;
@@ -127,8 +133,6 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   }
 
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
-  uint32_t list[MAX_MOVES];
-  const unsigned n = movegen_generate<color, true>(board, list);
 
   if (n == 1) {
     // A forced reply costs no depth.

@@ -23,8 +23,22 @@ int32_t size = DEFAULT_ENTRIES;
 int32_t maintenance_freq = DEFAULT_ENTRIES / 24;
 int32_t put_counter = 0;
 
+// key % size without a division on the probe path: with c = ceil(2^128 / size), the remainder
+// is the high 64 bits of (c * key mod 2^128) * size (exact for every 64-bit key and size).
+unsigned __int128 reciprocal = 0;
+
+unsigned __int128 reciprocal_of(int32_t entries) {
+  return ~static_cast<unsigned __int128>(0) / static_cast<uint64_t>(entries) + 1;
+}
+
 inline uint32_t natural_slot(uint64_t key) {
-  return static_cast<uint32_t>(key % static_cast<uint64_t>(size));
+  const unsigned __int128 low = reciprocal * key;
+  const uint64_t d = static_cast<uint64_t>(size);
+  const unsigned __int128 bottom =
+      (static_cast<unsigned __int128>(static_cast<uint64_t>(low)) * d) >> 64;
+  const unsigned __int128 top =
+      static_cast<unsigned __int128>(static_cast<uint64_t>(low >> 64)) * d;
+  return static_cast<uint32_t>((bottom + top) >> 64);
 }
 
 inline uint32_t next_slot(uint32_t i) { return i + 1 == static_cast<uint32_t>(size) ? 0 : i + 1; }
@@ -56,6 +70,7 @@ uint32_t store_slot(uint64_t key) {
 void transpositions_init() {
   transpositions_release();
   size = DEFAULT_ENTRIES;
+  reciprocal = reciprocal_of(size);
   maintenance_freq = size / 24;
   put_counter = 0;
   array = allocate(size);
@@ -90,6 +105,8 @@ TranspositionEntry* transpositions_lookup(uint64_t key) {
   if (e.age <= AGE_REFRESH_LIMIT) e.age += 2;
   return &e;
 }
+
+void transpositions_prefetch(uint64_t key) { __builtin_prefetch(&array[natural_slot(key)]); }
 
 int transpositions_size() { return size; }
 
@@ -137,6 +154,7 @@ bool transpositions_resize(int megabytes) {
   std::free(array);
   array = fresh;
   size = static_cast<int32_t>(entries);
+  reciprocal = reciprocal_of(size);
   maintenance_freq = size / 24;
   put_counter = 0;
   return true;

@@ -28,6 +28,8 @@ int transpositions_probe(uint64_t key);
 TranspositionEntry& transpositions_entry(int index);
 // The hit entry for `key` with its age refreshed, or nullptr.
 TranspositionEntry* transpositions_lookup(uint64_t key);
+// Starts loading the natural slot of `key` into the cache; changes nothing.
+void transpositions_prefetch(uint64_t key);
 int transpositions_size();
 
 void transpositions_clean();
