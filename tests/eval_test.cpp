@@ -272,6 +272,35 @@ TEST_F(Eval, ReportOfTheStartPosition) {
   EXPECT_EQ(report_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), expected);
 }
 
+// Every row checked by hand: the king safety of both sides, the lone passer, the raw material
+// in the rows and the corrected material (60, not 100) only in the final line.
+TEST_F(Eval, ReportOfKingAndPawnAgainstKing) {
+  const std::string expected =
+      "|topic           |white mg / eg      |black mg / eg      |diff mg  / eg       |\n"
+      "|----------------+-------------------+-------------------+--------------------|\n"
+      "|material        |     100 /      100|       0 /        0|     100 /      100 |\n"
+      "|psqt            |      18 /      -22|     -40 /       10|      58 /      -32 |\n"
+      "|activity        |       7 /        7|      24 /       24|      -8 /       -8 |\n"
+      "|threats         |       0 /        0|       0 /        0|       0 /        0 |\n"
+      "|king shield     |       0 /        0|     -40 /        0|      40 /        0 |\n"
+      "|king safe       |     -64 /        0|     -25 /        0|     -39 /        0 |\n"
+      "|king open       |     -10 /        0|     -20 /        0|      10 /        0 |\n"
+      "|protected       |       0 /        0|       0 /        0|       0 /        0 |\n"
+      "|passers         |       1 /        1|       0 /        0|      12 /       16 |\n"
+      "|doubled         |       0 /        0|       0 /        0|       0 /        0 |\n"
+      "|backward        |       0 /        0|       0 /        0|       0 /        0 |\n"
+      "|isolated        |      -1 /       -1|       0 /        0|      -8 /      -12 |\n"
+      "|bishop pair     |       0 /        0|       0 /        0|       0 /        0 |\n"
+      "|rook pair       |       0 /        0|       0 /        0|       0 /        0 |\n"
+      "|----------------+-------------------+-------------------+--------------------|\n"
+      "|total           |      51 /       85|    -101 /       34|     165 /       64 |\n"
+      "\n"
+      "game phase = 0/24\n"
+      "static cp eval white = 24\n";
+  EXPECT_EQ(report_of("8/8/8/8/8/2k5/P7/K7 w - - 0 1"), expected);
+  EXPECT_EQ(report_of("8/8/8/8/8/2k5/P7/K7 b - - 0 1"), expected);
+}
+
 std::string final_line(const std::string& report) {
   const size_t p = report.rfind("static cp eval white = ");
   return p == std::string::npos ? "" : report.substr(p);

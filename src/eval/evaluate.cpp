@@ -50,31 +50,83 @@ inline Bitboard king_targets(const Side& s) {
   return e.targets & (Bitboard{0} - static_cast<Bitboard>(e.piece == KING));
 }
 
-// Activity, threats and king-zone hits of one side's attack list.
-inline void scan_attack_list(const Side& own, const Side& enemy, Bitboard empty, Bitboard own_zone,
-                             Bitboard enemy_zone, EvalSideTerms& t) {
-  const Bitboard eq = enemy.pieces[QUEEN], er = enemy.pieces[ROOK];
-  const Bitboard eminor = enemy.pieces[BISHOP] | enemy.pieces[KNIGHT], ep = enemy.pieces[PAWN];
-  int16_t activity = 0, threats = 0;
-  int defence = 0, attack = 0;
-  for (unsigned i = 0; i < own.attack_count; i++) {
-    const AttackEntry& e = own.attack_list[i];
-    const Bitboard a = e.targets;
-    const Bitboard free = a & empty;
-    const int16_t* threat = THREAT_TABLE[e.piece];
-    activity = static_cast<int16_t>(
-        activity + (popcount(free) + popcount(free & CENTRAL_BLOCK) + popcount(free & CENTRE)) *
-                       ACTIVITYVALUE[e.piece]);
-    threats = static_cast<int16_t>(
-        threats + threat[QUEEN] * popcount(a & eq) + threat[ROOK] * popcount(a & er) +
-        threat[BISHOP] * popcount(a & eminor) + threat[PAWN] * popcount(a & ep));
-    defence += popcount(a & own_zone);
-    attack += popcount(a & enemy_zone);
+// The capture squares of all the side's pawns: the two pawn entries after the king's.
+inline Bitboard pawn_captures(const Side& s) {
+  const AttackEntry* p = s.attack_list + (s.pieces[KING] != 0);
+  return p[0].targets | p[1].targets;
+}
+
+// What one side's attack list is scored against. An empty square counts once, twice in the
+// central block and three times in the centre: as bit planes, weight 1 for the squares
+// outside the block and the centre, weight 2 for the whole block.
+struct Targets {
+  Bitboard free_once, free_twice;
+  Bitboard queens, rooks, minors, pawns;  // the enemy's
+  Bitboard own_zone, enemy_zone;
+};
+
+// Bishops and knights weigh the same as attackers too, so they form one run of the list.
+constexpr bool minor_attackers_equal() {
+  for (unsigned v = 0; v < 6; v++)
+    if (THREAT_TABLE[BISHOP][v] != THREAT_TABLE[KNIGHT][v]) return false;
+  return ACTIVITYVALUE[BISHOP] == ACTIVITYVALUE[KNIGHT];
+}
+static_assert(minor_attackers_equal());
+
+struct ListSums {
+  int activity = 0, threats = 0, defence = 0, attack = 0;
+};
+
+// Adds the entries [e, end), all of piece code `code`: plain counts in the loop, the code's
+// weights once after it. Victims the code does not score against are not counted at all.
+template <unsigned code>
+inline void add_run(const AttackEntry* e, const AttackEntry* end, const Targets& t,
+                    ListSums& sums) {
+  constexpr const int16_t* w = THREAT_TABLE[code];
+  int once = 0, twice = 0, queens = 0, rooks = 0, minors = 0, pawns = 0;
+  for (; e < end; e++) {
+    const Bitboard a = e->targets;
+    once += popcount(a & t.free_once);
+    twice += popcount(a & t.free_twice);
+    if constexpr (w[QUEEN] != 0) queens += popcount(a & t.queens);
+    if constexpr (w[ROOK] != 0) rooks += popcount(a & t.rooks);
+    if constexpr (w[BISHOP] != 0) minors += popcount(a & t.minors);
+    if constexpr (w[PAWN] != 0) pawns += popcount(a & t.pawns);
+    sums.defence += popcount(a & t.own_zone);
+    sums.attack += popcount(a & t.enemy_zone);
   }
-  t.activity = activity;
-  t.threats = threats;
-  t.king_defence = defence;
-  t.king_attack = attack;
+  sums.activity += ACTIVITYVALUE[code] * (once + 2 * twice);
+  sums.threats += w[QUEEN] * queens + w[ROOK] * rooks + w[BISHOP] * minors + w[PAWN] * pawns;
+}
+
+// Activity, threats and king-zone hits of one side's attack list. The list holds the king,
+// the two pawn entries, then queens, rooks, bishops and knights, so each run's length follows
+// from the piece counts. The 16-bit running sums wrap the same whatever the order of adding.
+inline void scan_attack_list(const Side& own, const Side& enemy, Bitboard empty, Bitboard own_zone,
+                             Bitboard enemy_zone, EvalSideTerms& out) {
+  const Targets t{(empty & ~CENTRAL_BLOCK) | (empty & CENTRE),
+                  empty & CENTRAL_BLOCK,
+                  enemy.pieces[QUEEN],
+                  enemy.pieces[ROOK],
+                  enemy.pieces[BISHOP] | enemy.pieces[KNIGHT],
+                  enemy.pieces[PAWN],
+                  own_zone,
+                  enemy_zone};
+  ListSums sums;
+  const AttackEntry* e = own.attack_list;
+  const AttackEntry* const pawns = e + (own.pieces[KING] != 0);  // one king in every position
+  const AttackEntry* const queens = pawns + 2;                   // the reader accepts
+  const AttackEntry* const rooks = queens + popcount(own.pieces[QUEEN]);
+  const AttackEntry* const minors = rooks + popcount(own.pieces[ROOK]);
+  if (pawns != e) add_run<KING>(e, e + 1, t, sums);
+  add_run<PAWN>(pawns, pawns + 2, t, sums);
+  add_run<QUEEN>(queens, rooks, t, sums);
+  add_run<ROOK>(rooks, minors, t, sums);
+  add_run<BISHOP>(minors, own.attack_list + own.attack_count, t, sums);
+  out.activity = static_cast<int16_t>(sums.activity);
+  out.threats = static_cast<int16_t>(sums.threats);
+  out.king_defence = sums.defence;
+  out.king_attack = sums.attack;
 }
 
 inline int danger_penalty(int danger) { return danger > 0 ? danger * danger : -(-danger / 2); }
@@ -122,9 +174,7 @@ inline EvalTerms collect_terms(const Board* board) {
   tw.open_file = OPEN_FILE_VALUE[w_file < 2 ? w_file : 2];
   tb.open_file = OPEN_FILE_VALUE[b_file < 2 ? b_file : 2];
 
-  // Pawn captures, as attack-list entries 1 and 2 hold them.
-  const Bitboard w_caps = ((wp << 7) & NOT_H_FILE) | ((wp << 9) & NOT_A_FILE);
-  const Bitboard b_caps = ((bp >> 9) & NOT_H_FILE) | ((bp >> 7) & NOT_A_FILE);
+  const Bitboard w_caps = pawn_captures(w), b_caps = pawn_captures(b);
   tw.protected_pawns = popcount(wp & w_caps);
   tb.protected_pawns = popcount(bp & b_caps);
 
