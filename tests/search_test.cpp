@@ -254,8 +254,14 @@ TEST_F(Search, QuiescenceStandsPatAndSkipsLosingCaptures) {
 TEST_F(Search, StopFlagEndsANodeBeforeItsSecondMove) {
   Board b = read("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   async_is_stop_command_given.store(true);
-  EXPECT_EQ(node(b, 4, -12345, 12345), 0);
-  EXPECT_FALSE(table_has(b.key()));
+  EXPECT_EQ(node(b, 6, -12345, 12345), 0);
+  // With a null window the zeros of stopped children cause cut-offs on the way back up; with
+  // the stop raised those results are not trusted: nothing is stored and no killer is set.
+  node(b, 6, -1, 0);
+  testing::internal::CaptureStdout();
+  transpositions_print_status();
+  EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 23), "entries = 0/65536 (0%)\n");
+  for (int ply = 0; ply < 256; ply++) EXPECT_EQ(movepick_killer1[ply], 0) << ply;
 }
 
 // ---- the table ----

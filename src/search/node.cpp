@@ -40,6 +40,16 @@ inline void search_count_node() {
   node_count.store(node_count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
+// A beta cut-off: the table entry and the killers. Once a stop is requested the children
+// return 0 instead of scores, so what they produced is kept out of the table and the killers;
+// later searches would otherwise trust it.
+inline void record_cut(const Board* board, uint64_t key, uint8_t depth, int score, Move move,
+                       Move tt_move) {
+  if (async_is_stop_command_given.load()) return;
+  transpositions_put(key, depth, s16(score), move, lower_bound);
+  movepick_store_killer(board, move, tt_move);
+}
+
 }  // namespace
 
 int16_t search_draw_score(const Board* board) {
@@ -184,8 +194,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   int s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-alpha));
   makemove_takeback<them>(board, move);
   if (s >= beta) {
-    transpositions_put(key, depth, s16(s), move, lower_bound);
-    movepick_store_killer(board, move, tt_move);
+    record_cut(board, key, depth, s, move, tt_move);
     return s16(s);
   }
   int best = s;
@@ -223,8 +232,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
       best_move = move;
     }
     if (s >= beta) {
-      transpositions_put(key, depth, s16(s), move, lower_bound);
-      movepick_store_killer(board, move, tt_move);
+      record_cut(board, key, depth, s, move, tt_move);
       return s16(s);
     }
     if (s > a) {
@@ -232,7 +240,8 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
       flag = exact;
     }
   }
-  transpositions_put(key, depth, s16(best), best_move, flag);
+  if (!async_is_stop_command_given.load())
+    transpositions_put(key, depth, s16(best), best_move, flag);
   return s16(best);
 }
 
