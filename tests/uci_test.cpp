@@ -414,9 +414,11 @@ TEST(Go, InfiniteStaysResponsiveUntilStop) {
 
 TEST(Go, SecondClockedGoIsRefused) {
   EngineProcess e;
-  e.line("go wtime 30000 btime 30000");
+  e.line("setoption name Hash value 1");
+  e.line("go wtime 300000 btime 300000");
   e.line("go wtime 30000 btime 30000");
   ASSERT_TRUE(e.read_prefix("info string go ignored"));
+  e.line("stop");
   ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
   e.line("go wtime 3000 btime 3000");
   ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
