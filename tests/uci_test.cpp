@@ -584,20 +584,43 @@ TEST(Diagnostics, DoRefusesIllegalMoveTexts) {
             position_after("position startpos moves e2e4 e7e5 g1f3\n"));
 }
 
+TEST(Diagnostics, DoWaitsForASearchWithALimit) {
+  for (const char* go : {"go depth 4", "go movetime 300", "go wtime 5000 btime 5000"}) {
+    EngineProcess e;
+    e.send(std::string(go) + "\ndo\nd\n");
+    EXPECT_EQ(e.finish(), 0);
+    ASSERT_EQ(e.count_prefix("bestmove"), 1u) << go;
+    std::string best;
+    for (const std::string& l : e.lines)
+      if (is_bestmove(l)) best = l.substr(9, 4);
+    const std::string expected = position_after("position startpos moves " + best + "\n");
+    std::string fen;
+    for (const std::string& l : e.lines)
+      if (l.rfind("fen: ", 0) == 0) fen = l;
+    EXPECT_NE(expected.find(fen + "\n"), std::string::npos) << go << "\n" << expected << fen;
+    EXPECT_EQ(e.count_prefix("info string"), 0u) << go;
+  }
+}
+
 TEST(Diagnostics, DoWithoutMoveDuringSearchDoesNotWait) {
   EngineProcess e;
+  e.line("setoption name Ponder value true");
+  e.line("go ponder wtime 5000 btime 5000");
+  e.line("do");
+  e.line("stop");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
   e.line("go infinite");
   e.line("do");
   e.line("isready");
   ASSERT_TRUE(e.read_line("readyok"));
-  EXPECT_EQ(e.count_prefix("info string do ignored"), 1u);
+  EXPECT_EQ(e.count_prefix("info string do ignored"), 2u);
   e.line("stop");
   e.line("do");  // waits for the stopped search, then plays its move
   e.line("d");
   ASSERT_TRUE(e.read_prefix("fen: "));
   e.line("quit");
   EXPECT_EQ(e.finish(), 0);
-  EXPECT_EQ(e.count_prefix("bestmove"), 1u);
+  EXPECT_EQ(e.count_prefix("bestmove"), 2u);
   EXPECT_EQ(e.count_prefix("fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"), 0u);
 }
 

@@ -14,6 +14,7 @@
 #include "search/searchtests.h"
 #include "search/transpositions.h"
 #include "uci/frontend.h"
+#include "uci/timemanage.h"
 
 void uci_cmd_d() { parsing_printboard(curr_board); }
 
@@ -24,8 +25,14 @@ void uci_cmd_info() {
 void uci_cmd_do(char** tokens, int count) {
   if (count < 2) {
     if (!currmove.valid()) return;
-    // Waiting on a search that nobody stops would leave "stop" unread for ever.
-    if (!uci_require_idle("do")) return;
+    // A search with a depth or time limit is waited for; one that only "stop" can end is not,
+    // since "stop" would never be read while waiting.
+    if (async_is_currently_searching.load() && !async_is_stop_command_given.load() &&
+        !uci_search_has_limit()) {
+      printf("info string do ignored: search running\n");
+      fflush(stdout);
+      return;
+    }
     const Move move = currmove.get();
     currmove = SearchHandle{};
     // The position may have changed since that search; a move not legal here would corrupt

@@ -34,6 +34,9 @@ std::atomic<uint64_t> launch_number{0};
 // on them while the process exits, and destroying a waited-on condition blocks.
 std::mutex& timer_mutex = *new std::mutex;
 std::condition_variable& timer_wake = *new std::condition_variable;
+// Whether the latest search ends by a limit of its own (a depth below the unbounded one or a
+// timer) rather than only by "stop". Command thread only.
+bool search_has_limit = false;
 // The launch that ponders, so that "ponderhit" acts on nothing else.
 uint64_t pondering_launch = 0;
 
@@ -178,11 +181,15 @@ SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report) {
   }
   // Timers of earlier searches have nothing left to stop: wake them so that they end.
   timer_wake.notify_all();
+  search_has_limit = depth < DEPTH_UNBOUNDED;
   return search_async_depth(board, depth, report);
 }
 
+bool uci_search_has_limit() { return search_has_limit; }
+
 void uci_arm_timer(int64_t deadline_ms, void (*callback)()) {
   const uint64_t armed_for = launch_number.load();
+  search_has_limit = true;
   std::thread([deadline_ms, armed_for, callback] {
     constexpr int64_t LONGEST_WAIT = 3600 * 1000;
     std::unique_lock<std::mutex> lock(timer_mutex);

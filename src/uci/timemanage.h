@@ -38,6 +38,10 @@ void stop_if_still_searching();
 // number; a timer armed for it acts only if that search is still the running one.
 SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report);
 
+// True when the latest launched search ends by its depth limit or a timer, false when only
+// "stop" ends it (infinite and pondering searches).
+bool uci_search_has_limit();
+
 // Arms a detached timer that calls `callback` at the wall-clock time `deadline_ms`, but only
 // while the search of the most recent launch still runs; the next launch ends it early. Arm it
 // after the launch: the launch clears the stop flag, so a deadline already passed still ends
