@@ -138,7 +138,7 @@ void stop_latency(const std::string& path) {
       r.lowest, r.median, r.highest);
 }
 
-// The engine calls rand() once per clocked "go" and never seeds it while the book is off, so
+// The engine calls rand() once per clocked "go" and never calls srand while the book is off, so
 // the same sequence here gives each search's exact allotment.
 void clock_overrun(const std::string& path) {
   oracle_init_steps();

@@ -13,7 +13,7 @@ struct OpeningEntry {
 
 constexpr int BOOK_RECORDS = 50;
 
-// Switching on allocates and loads the book and seeds rand(); switching off releases it.
+// Switching on allocates and loads the book and calls srand(time); switching off releases it.
 void opening_set_enabled(bool on);
 bool opening_is_enabled();
 void opening_release();
