@@ -304,6 +304,7 @@ class Match {
     this.minClock = { tavrel: Infinity, opponent: Infinity };
     this.maxStopReply = 0;
     this.early = { book: 0, 'no legal move': 0, other: 0 };
+    this.ponder = { hits: 0, misses: 0 };
     this.tavEnv = { ...process.env };
     if (opts.sanitizer) {
       this.tavEnv.ASAN_OPTIONS = this.tavEnv.ASAN_OPTIONS || 'detect_leaks=0';
@@ -530,8 +531,10 @@ class Match {
               score = null;
             } else if (pondering.move === moves[moves.length - 1]) {
               t0 = tav.send('ponderhit');
+              this.ponder.hits++;
               pondering = null;
             } else {
+              this.ponder.misses++;
               await stopPondering();
               score = null;
             }
@@ -675,7 +678,7 @@ class Match {
     console.log(`endings: ${Object.entries(reasons).map(([r, c]) => `${r} ${c}`).join(', ')}`);
     console.log(`largest overrun past the clock: tavrel ${fmt(this.maxOverrun.tavrel)}, ${this.oppName} ${fmt(this.maxOverrun.opponent)} (allowed ${o.margin} ms)`);
     console.log(`lowest clock left: tavrel ${fmt(this.minClock.tavrel)}, ${this.oppName} ${fmt(this.minClock.opponent)}; slowest reply to "stop" ${fmt(this.maxStopReply)}`);
-    console.log(`answers while pondering: ${Object.entries(this.early).map(([r, c]) => `${r} ${c}`).join(', ')}`);
+    console.log(`pondering: ${this.ponder.hits} ponderhits, ${this.ponder.misses} stopped on another move; answers while pondering: ${Object.entries(this.early).map(([r, c]) => `${r} ${c}`).join(', ')}`);
     if (this.warnings.length) console.log(`opponent problems: ${this.warnings.length}`);
     const kindList = ['illegal', 'crash', 'no-bestmove', 'time', 'protocol', 'hang', 'sanitizer'];
     console.log(`faults: ${this.faults.length} (${kindList.map((k) => `${k} ${kinds[k] || 0}`).join(', ')})`);

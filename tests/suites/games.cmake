@@ -1,10 +1,10 @@
 # Whole games against a peer engine under a clock (2 s + 50 ms a move), refereed by chess.js:
 # some with Ponder, some with OwnBook. Any illegal move, crash, hang or loss on time fails.
-# The optimised build plays 20 games, the sanitizer build 8; two run at a time, so each test
+# The optimised build plays 20 games, the sanitizer build 12; two run at a time, so each test
 # takes two processors' worth of ctest's -j budget.
 set(GAMES ${CMAKE_CURRENT_SOURCE_DIR}/games/run.sh)
 if(TAVREL_SANITIZE)
-  add_test(NAME games_sanitizer COMMAND ${GAMES} ${ENGINE} --games 8 --sanitizer)
+  add_test(NAME games_sanitizer COMMAND ${GAMES} ${ENGINE} --games 12 --sanitizer)
   set_tests_properties(games_sanitizer PROPERTIES TIMEOUT 480 PROCESSORS 2)
 elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_test(NAME games COMMAND ${GAMES} ${ENGINE} --games 20)
