@@ -57,8 +57,8 @@ inline Bitboard pawn_captures(const Side& s) {
 }
 
 // What one side's attack list is scored against. An empty square counts once, twice in the
-// central block and three times in the centre: as bit planes, weight 1 for the squares
-// outside the block and the centre, weight 2 for the whole block.
+// central block and three times in the centre; as two bit planes that is weight 1 on the
+// empty squares outside the block and on the empty centre, weight 2 on the empty block.
 struct Targets {
   Bitboard free_once, free_twice;
   Bitboard queens, rooks, minors, pawns;  // the enemy's
