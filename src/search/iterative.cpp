@@ -159,10 +159,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
         }
         move = static_cast<Move>(movepick_next(work, k, n));
         if (report && previous_nodes > CURRMOVE_NODES) {
+          flockfile(stdout);
           std::printf("info depth %hhu currmove ", depth);
           print_move_or_none(move);
           std::printf(" currmovenumber %d\n", static_cast<int>(k + 1));
           std::fflush(stdout);
+          funlockfile(stdout);
         }
         int s;
         if (check) {
@@ -244,12 +246,16 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
   const int64_t elapsed = now - start_ms;
   const uint64_t nodes = node_count.load();
   const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
+  // The line is written in pieces; holding the stream keeps the command thread's replies
+  // ("readyok") from landing inside it.
+  flockfile(stdout);
   std::printf("info depth %d score cp %d nodes %llu nps %llu", depth, score,
               static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
   std::printf(" pv ");
   parsing_printpv(board, move, depth);
   std::printf("\n");
   std::fflush(stdout);
+  funlockfile(stdout);
   result.move = move;
   result.ponder = reply_move<color>(board, move);
   result.score = score;
