@@ -412,6 +412,25 @@ TEST(Go, InfiniteStaysResponsiveUntilStop) {
   EXPECT_EQ(e.count_prefix("time management BUG"), 0u);
 }
 
+TEST(Go, RepliesNeverLandInsideSearchLines) {
+  EngineProcess e;
+  std::string burst = "go infinite\n";
+  for (int i = 0; i < 60; i++) burst += "isready\n";
+  burst += "stop\n";
+  for (int round = 0; round < 15; round++) {
+    e.send(burst);
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << round;
+  }
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("readyok"), 15u * 60u);
+  for (const std::string& l : e.replies()) {
+    const bool known = l == "readyok" || is_bestmove(l) ||
+                       (l.rfind("info depth ", 0) == 0 && l.find("ready") == std::string::npos);
+    EXPECT_TRUE(known) << l;
+  }
+}
+
 TEST(Go, SecondClockedGoIsRefused) {
   EngineProcess e;
   e.line("setoption name Hash value 1");
