@@ -151,7 +151,7 @@ void clock_overrun(const std::string& path) {
   const int64_t increments[] = {0, 0, 60, 300};
   double worst = -1e9, worst_allotment = 0;
   int over10 = 0, runs = 0, by_quarter = 0;
-  std::vector<double> used;
+  std::vector<double> used, overruns;
   for (int i = 0; i < 60; i++) {
     const char* fen = POSITIONS[i % 5];
     const int64_t t = clocks[(i / 5) % 5], inc = increments[i % 4];
@@ -170,6 +170,7 @@ void clock_overrun(const std::string& path) {
     const double took = ms_since(start);
     runs++;
     used.push_back(took / static_cast<double>(a));
+    overruns.push_back(took - static_cast<double>(a));
     if (took - static_cast<double>(a) > worst) {
       worst = took - static_cast<double>(a);
       worst_allotment = static_cast<double>(a);
@@ -177,7 +178,7 @@ void clock_overrun(const std::string& path) {
     if (took - static_cast<double>(a) > 10) over10++;
     if (took < 0.75 * static_cast<double>(a) + 5) by_quarter++;
   }
-  const Stats u = stats(used);
+  const Stats u = stats(used), o = stats(overruns);
   std::printf(
       "clocked searches (%d): largest overrun %.2f ms (allotment %.0f ms); %d beyond "
       "10 ms (target 0)\n",
@@ -186,6 +187,8 @@ void clock_overrun(const std::string& path) {
       "time used / allotment: lowest %.2f, median %.2f, largest %.2f; %d of %d ended "
       "within three quarters (+5 ms)\n",
       u.lowest, u.median, u.highest, by_quarter, runs);
+  std::printf("time used - allotment: lowest %.2f ms, median %.2f ms, largest %.2f ms\n", o.lowest,
+              o.median, o.highest);
 }
 
 }  // namespace
