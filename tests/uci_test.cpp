@@ -219,6 +219,9 @@ TEST(Uci, OptionsAccepted) {
       {"setoption name Ponder value TRUE", nullptr},
       {"setoption name OwnBook value false", nullptr},
       {"setoption name Clear Hash", nullptr},
+      {"setoption name Clear Hash ", nullptr},
+      {"setoption name Hash value 1 ", nullptr},
+      {"setoption name Move Overhead value 10 \t", nullptr},
       {"setoption nam Hash value 0", nullptr},
       {"setoption name Foo value 1", "unknown option 'Foo'"},
       {"setoption name Foo Bar value 1", "unknown option 'Foo'"},
@@ -329,7 +332,8 @@ TEST(Go, DepthLimitedForms) {
       {"go wtime 40 btime 40", 3},                       // clock below 50 ms: depth 3, no timer
       {"go wtime 100 winc 0", 3},                        // negative share
       {"go movetime -5", 3},  // not a digit: the clocked form, empty clock
-      {"go depth x", 3},           {"go btime 99999 wtime 10", 3},  // White's clock counts
+      {"go depth x", 3},           {"go depth 2 ", 2},  // a trailing blank changes nothing
+      {"go depth 2 \r", 2},        {"go btime 99999 wtime 10", 3},  // White's clock counts
       {"go foo bar", 3},
   };
   for (const Case& c : cases) {

@@ -127,10 +127,8 @@ void uci_cmd_moveorder() {
 
 void uci_cmd_pf(char** tokens, int count) {
   if (!uci_require_idle("pf")) return;
-  char* fields[TOKEN_SLOTS];
-  const int n = uci_drop_blank_tokens(tokens + 1, count - 1, fields);
   const char* problem = nullptr;
-  const Board board = parsing_from_fen_parts(fields, n, &problem);
+  const Board board = parsing_from_fen_parts(tokens + 1, count - 1, &problem);
   if (problem) {
     printf("info string %s\n", problem);
     fflush(stdout);

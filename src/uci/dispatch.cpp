@@ -17,7 +17,7 @@ bool is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Ends the token after its last non-white character; a token of white space only stays.
+// Ends the token after its last non-white character; white space at its start stays part of it.
 void trim_token(char* token) {
   char* first = token;
   while (*first && is_white(*first)) first++;
@@ -27,17 +27,26 @@ void trim_token(char* token) {
   last[1] = '\0';
 }
 
-// Splits at blanks only, like the standard tokeniser. The table has TOKEN_SLOTS entries:
-// tokens beyond them are dropped so that the first TOKEN_SLOTS are handled.
+bool is_blank(const char* token) {
+  for (; *token; token++)
+    if (!is_white(*token)) return false;
+  return true;
+}
+
+// Splits at blanks only, like the standard tokeniser, and keeps no token of white space only:
+// the newline left after a trailing blank would otherwise count as an argument and change what
+// a line means ("go depth 5 ", "setoption name Hash value 64 ", a last move text). The table
+// has TOKEN_SLOTS entries: later tokens are dropped so that the first TOKEN_SLOTS are handled.
 int tokenize(char* line, char** tokens) {
   int count = 0;
   char* p = line;
-  while (*p) {
+  while (*p && count < TOKEN_SLOTS) {
     while (*p == ' ') p++;
-    if (!*p || count == TOKEN_SLOTS) break;
-    tokens[count++] = p;
+    if (!*p) break;
+    char* token = p;
     while (*p && *p != ' ') p++;
     if (*p) *p++ = '\0';
+    if (!is_blank(token)) tokens[count++] = token;
   }
   return count;
 }
@@ -69,19 +78,6 @@ bool uci_require_idle(const char* word) {
   printf("info string %s ignored: search running\n", word);
   fflush(stdout);
   return false;
-}
-
-bool uci_is_blank_token(const char* token) {
-  for (; *token; token++)
-    if (!is_white(*token)) return false;
-  return true;
-}
-
-int uci_drop_blank_tokens(char** tokens, int count, char** out) {
-  int kept = 0;
-  for (int i = 0; i < count; i++)
-    if (!uci_is_blank_token(tokens[i])) out[kept++] = tokens[i];
-  return kept;
 }
 
 bool uci_handlecommand(char* line) {

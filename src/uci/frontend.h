@@ -51,10 +51,3 @@ void uci_cmd_tt(char** tokens, int count);
 void uci_cmd_eval();
 void uci_cmd_moveorder();
 void uci_cmd_pf(char** tokens, int count);
-
-// True when the token is made of white space only (the newline left after a trailing blank).
-bool uci_is_blank_token(const char* token);
-
-// Copies the tokens that are not white space only into `out` (room for `count`); returns how
-// many were kept. A trailing blank on a line must not turn its newline into a FEN field or move.
-int uci_drop_blank_tokens(char** tokens, int count, char** out);

@@ -120,9 +120,7 @@ void uci_cmd_setoption(char** tokens, int count) {
   }
 }
 
-void uci_position(char** given, int count) {
-  char* args[TOKEN_SLOTS];
-  count = uci_drop_blank_tokens(given, count < TOKEN_SLOTS ? count : TOKEN_SLOTS, args);
+void uci_position(char** args, int count) {
   if (count < 1) return;
   char** moves = nullptr;
   int move_count = 0;
