@@ -16,7 +16,13 @@
 #include "uci/frontend.h"
 #include "uci/timemanage.h"
 
-void uci_cmd_d() { parsing_printboard(curr_board); }
+// The diagram and the report are written in many pieces; holding the stream keeps the lines of
+// a running search out of them.
+void uci_cmd_d() {
+  flockfile(stdout);
+  parsing_printboard(curr_board);
+  funlockfile(stdout);
+}
 
 void uci_cmd_info() {
   printf("info nodes %llu\n", static_cast<unsigned long long>(node_count.load()));
@@ -118,7 +124,11 @@ void uci_cmd_tt(char** tokens, int count) {
   }
 }
 
-void uci_cmd_eval() { eval_print_report(curr_board); }
+void uci_cmd_eval() {
+  flockfile(stdout);
+  eval_print_report(curr_board);
+  funlockfile(stdout);
+}
 
 void uci_cmd_moveorder() {
   if (!uci_require_idle("moveorder")) return;
