@@ -88,13 +88,16 @@ void fill(SliderLookup* lookup, const uint64_t* magic, const int (&steps)[4][2],
   }
 }
 
-// Runs with the other static initialisers, before anything can make a move.
-[[maybe_unused]] const bool sliders_ready = [] {
-  Bitboard* next = slider_table;
-  fill(movegen_rook_lookup, ROOK_MAGIC, ROOK_STEPS, next);
-  fill(movegen_bishop_lookup, BISHOP_MAGIC, BISHOP_STEPS, next);
-  return next == slider_table + ROOK_SLOTS + BISHOP_SLOTS;
-}();
+// Filled before every ordinary static initialiser, so that even a Board read from FEN during
+// start-up finds them ready.
+struct SliderTablesInit {
+  SliderTablesInit() {
+    Bitboard* next = slider_table;
+    fill(movegen_rook_lookup, ROOK_MAGIC, ROOK_STEPS, next);
+    fill(movegen_bishop_lookup, BISHOP_MAGIC, BISHOP_STEPS, next);
+  }
+};
+SliderTablesInit slider_tables_init __attribute__((init_priority(101)));
 
 template <unsigned color>
 inline void side_maps(Board* board, Bitboard all) {
