@@ -1,4 +1,5 @@
 // The engine's own words for a person at a terminal.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,17 @@ void uci_cmd_d() {
   parsing_printboard(curr_board);
   funlockfile(stdout);
 }
+
+namespace {
+
+// A decimal number as the standard conversion reads it, held to the range of an int so that a
+// huge value does not wrap into a small or negative one.
+int read_int(const char* text) {
+  const long v = strtol(text, nullptr, 10);
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+}  // namespace
 
 void uci_cmd_info() {
   printf("info nodes %llu\n", static_cast<unsigned long long>(node_count.load()));
@@ -66,7 +78,7 @@ void uci_cmd_perft(char** tokens, int count) {
   int depth = 1;
   if (count >= 2) {
     require(tokens[1][0] >= '0' && tokens[1][0] <= '9', "'%s' was not a digit\n", tokens[1]);
-    depth = static_cast<int>(strtol(tokens[1], nullptr, 10));
+    depth = read_int(tokens[1]);
   }
   perft(curr_board, depth, true);
 }
@@ -82,7 +94,7 @@ void uci_cmd_test(char** tokens, int count) {
   } else if (word[0] == 'e') {
     testsuite_eval();
   } else if (word[0] == 's') {
-    testsuite_search(count >= 3 ? static_cast<int>(strtol(tokens[2], nullptr, 10)) : 1);
+    testsuite_search(count >= 3 ? read_int(tokens[2]) : 1);
   } else if (word[0] == 'p') {
     testsuite_perft();
   }
@@ -119,7 +131,7 @@ void uci_cmd_tt(char** tokens, int count) {
     for (long i = 0; i < n; i++) transpositions_print_line(static_cast<int>(i));
     fflush(stdout);
   } else {
-    const int offset = count >= 3 ? static_cast<int>(strtol(tokens[2], nullptr, 10)) : 0;
+    const int offset = count >= 3 ? read_int(tokens[2]) : 0;
     transpositions_print_row(curr_board->key(), offset);
   }
 }
