@@ -12,6 +12,7 @@
 
 #include "board/fen.h"
 #include "board/movetext.h"
+#include "board/oracle.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
@@ -249,6 +250,94 @@ TEST_F(Search, QuiescenceStandsPatAndSkipsLosingCaptures) {
   EXPECT_EQ(qsearch(b, 0, -12345, 12345), e);
   EXPECT_EQ(qsearch(b, 9, -12345, static_cast<int16_t>(e - 10)), e - 10);  // fail-hard at beta
   EXPECT_EQ(qsearch(b, 9, static_cast<int16_t>(e + 10), 12345), e + 10);   // never below alpha
+}
+
+TEST_F(Search, QuiescenceTriesQueenPromotionsAndEveryEvasion) {
+  const struct {
+    const char* fen;
+    uint8_t qdepth;
+    uint64_t nodes;
+  } rows[] = {
+      // e8=Q (900) is tried, e8=N (275) is not: the node and the queen's.
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", 9, 2},
+      // In check at qdepth 0 all three evasions (Kxe2, Kd1, Kf1) are still searched.
+      {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", 0, 4},
+      {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", 9, 4},
+  };
+  for (const auto& r : rows) {
+    const Board b = read(r.fen);
+    const uint64_t before = node_count.load();
+    const int16_t s = qsearch(b, r.qdepth, -12345, 12345);
+    EXPECT_EQ(node_count.load() - before, r.nodes) << r.fen;
+    if (r.qdepth == 9 && r.nodes == 2) {
+      EXPECT_GT(s, eval_evaluate(&b) + 500);
+    }
+  }
+}
+
+TEST_F(Search, LateMoveReductionRule) {
+  const struct {
+    const char* fen;
+    const char* move;
+    bool reducible;
+  } rows[] = {
+      {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "b1c3", true},  // quiet knight move
+      {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4c5", true},
+      {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4f6", false},  // gives check
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a4", true},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", false},     // gives check
+      {"4k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1", "c3d5", false},  // capture
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", true},     // pawn from its second rank
+      {"4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", "e3e4", true},     // and from its third
+      {"4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", "e4e5", false},    // advanced pawn
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8q", false},    // promotion
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", false},  // en passant from the fifth
+      {"4k3/3p4/8/8/8/8/8/4K3 b - - 0 1", "d7d5", true},     // Black: seventh rank
+      {"4k3/8/3p4/8/8/8/8/4K3 b - - 0 1", "d6d5", true},     // sixth
+      {"4k3/8/8/3p4/8/8/8/4K3 b - - 0 1", "d5d4", false},    // fifth
+      {"4k3/8/2n5/8/8/8/8/4K3 b - - 0 1", "c6b4", true},
+      {"4k3/8/2n5/8/8/8/8/4K3 b - - 0 1", "c6d4", true},
+  };
+  for (const auto& r : rows) {
+    Board b = read(r.fen);
+    const Move m = mv(r.move);
+    ASSERT_TRUE(parsing_is_valid_move(&b, m)) << r.move;
+    const unsigned mover = b.piece_on[move_from(m)];
+    const bool to_was_empty = b.piece_on[move_to(m)] == NO_PIECE;
+    makemove_makef(&b, m);
+    const bool got = b.to_move == BLACK ? search_is_reducible<WHITE>(&b, m, to_was_empty, mover)
+                                        : search_is_reducible<BLACK>(&b, m, to_was_empty, mover);
+    EXPECT_EQ(got, r.reducible) << r.fen << " " << r.move;
+  }
+}
+
+TEST_F(Search, NullMoveDepthAndMaterial) {
+  const struct {
+    const char* fen;
+    uint8_t depth;
+    bool allow_null;
+    int null_depth;  // depth of the entry the null-move search left, -1 for none
+  } rows[] = {
+      // Shallow enough that no line of real moves reaches the same position to store it again.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, true, 1},      // 5 - 3 - 5 / 5
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 4, true, 1},      // 4 - 3 - 4 / 5
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, false, -1},    // not allowed at this node
+      {"4k3/8/8/8/8/8/4P3/2B1K3 w - - 0 1", 5, true, -1},  // bishop and pawn: 420, too little
+  };
+  for (const auto& r : rows) {
+    transpositions_clear();
+    Board b = read(r.fen);
+    const uint64_t null_key = b.key() ^ hashes[HASH_BLACK_TO_MOVE];
+    r.allow_null ? search_node<WHITE, true>(&b, r.depth, -12345, 12345)
+                 : search_node<WHITE, false>(&b, r.depth, -12345, 12345);
+    const TranspositionEntry& e = transpositions_entry(transpositions_probe(null_key));
+    if (r.null_depth < 0) {
+      EXPECT_NE(e.key, null_key) << r.fen;
+    } else {
+      ASSERT_EQ(e.key, null_key) << r.fen;
+      EXPECT_EQ(e.depth, r.null_depth) << r.fen;
+    }
+  }
 }
 
 TEST_F(Search, StopFlagEndsANodeBeforeItsSecondMove) {
@@ -623,6 +712,41 @@ TEST_F(Root, ReportLinesPonderAndMateScore) {
   EXPECT_EQ(lines[3].find("info depth 4 score cp 10003 "), 0u);
   EXPECT_NE(lines[3].find(" pv a1a8"), std::string::npos);
   EXPECT_EQ(lines[4], "bestmove a1a8");  // the mated position has no table move
+}
+
+TEST_F(Root, InfoLineWalksTheTableForTheVariationAndThePonderMove) {
+  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  Board b = read(start);
+  Board after = read(start);
+  makemove_makef(&after, mv("e2e4"));
+  transpositions_put(after.key(), 3, 0, mv("e7e5"), exact);
+  makemove_makef(&after, mv("e7e5"));
+  transpositions_put(after.key(), 2, 0, mv("g1f3"), exact);
+  const struct {
+    uint8_t depth;
+    const char* pv;  // a space follows a move whenever its position has a table move
+  } rows[] = {{1, "e2e4 "}, {2, "e2e4 e7e5 "}, {3, "e2e4 e7e5 g1f3"}, {4, "e2e4 e7e5 g1f3"}};
+  for (const auto& r : rows) {
+    SearchResult result;
+    node_count.store(12345);
+    testing::internal::CaptureStdout();
+    // Start time 0: the elapsed time is the clock itself, so the speed comes out as 0.
+    search_set_results<WHITE, true>(result, &b, r.depth, 42, mv("e2e4"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "info depth " + std::to_string(r.depth) +
+                                                          " score cp 42 nodes 12345 nps 0 pv " +
+                                                          r.pv + "\n");
+    EXPECT_EQ(text_of(result.move), "e2e4");
+    EXPECT_EQ(text_of(result.ponder), "e7e5");
+    EXPECT_EQ(result.score, 42);
+    EXPECT_GT(result.time, 0);
+  }
+  EXPECT_EQ(b.key(), read(start).key());  // the walk took its moves back
+  // No entry after the move: no ponder move.
+  SearchResult result;
+  testing::internal::CaptureStdout();
+  search_set_results<WHITE, true>(result, &b, 2, 0, mv("d2d4"), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(" pv d2d4\n"), std::string::npos);
+  EXPECT_EQ(result.ponder, 0);
 }
 
 TEST_F(Root, ExactDeepEntryAnswersTheRootUnlessItRepeats) {
