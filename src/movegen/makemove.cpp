@@ -48,13 +48,10 @@ void makemove_make(Board* board, Move move) {
   next.captured = taken;
   uint64_t k = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
 
-  if (next.castling & bit(to)) {
-    next.castling &= ~bit(to);
-    k ^= hashes[HASH_CASTLE + to];
-  }
-  if (next.castling & bit(from)) {
-    next.castling &= ~bit(from);
-    k ^= hashes[HASH_CASTLE + from];
+  // A move from or onto a rook's home corner ends that right; most moves touch none.
+  if (const Bitboard lost = next.castling & (bit(from) | bit(to))) [[unlikely]] {
+    next.castling &= ~lost;
+    for (Bitboard l = lost; l; l &= l - 1) k ^= hashes[HASH_CASTLE + lsb(l)];
   }
   next.en_passant = 0;
   if (cur.en_passant) k ^= hashes[HASH_EN_PASSANT + lsb(cur.en_passant)];

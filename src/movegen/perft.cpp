@@ -17,6 +17,15 @@ int64_t perft_templ(Board* board, int depth) {
   uint32_t list[MAX_MOVES];
   const unsigned n = movegen_generate<color, true>(board, list);
   int64_t total = 0;
+  if (depth == 2) {
+    for (unsigned i = 0; i < n; i++) {
+      const Move m = static_cast<Move>(list[i]);
+      makemove_make<color>(board, m);
+      total += movegen_count<color ^ 1>(board);
+      makemove_takeback<color ^ 1>(board, m);
+    }
+    return total;
+  }
   for (unsigned i = 0; i < n; i++) {
     const Move m = static_cast<Move>(list[i]);
     makemove_make<color>(board, m);
