@@ -673,6 +673,23 @@ TEST(Diagnostics, QuietWordsAndTableKey) {
   EXPECT_EQ(r.back().rfind("info nodes ", 0), 0u);
 }
 
+TEST(Diagnostics, NewGameAndClearEmptyTheTable) {
+  for (const char* clear : {"ucinewgame", "tt clear", "tt clearall"}) {
+    EngineProcess e;
+    e.line("setoption name Hash value 1");
+    e.line("go depth 4");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+    e.send(std::string("tt status\n") + clear + "\ntt status\n");
+    EXPECT_EQ(e.finish(), 0);
+    std::vector<std::string> entries;
+    for (const std::string& l : e.lines)
+      if (l.rfind("entries = ", 0) == 0) entries.push_back(l);
+    ASSERT_EQ(entries.size(), 2u) << clear;
+    EXPECT_NE(entries[0].rfind("entries = 0/", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1], "entries = 0/65536 (0%)") << clear;
+  }
+}
+
 TEST(Diagnostics, TableRowEvalAndMoveOrder) {
   EngineProcess e;
   EXPECT_EQ(run_engine(e, "tt row\ntt row 5\ntt status\neval\nmoveorder\n"), 0);
