@@ -24,6 +24,8 @@ constexpr long HASH_MB_ALLOWED = 4;
 // Keeps every allotment below the 251 ms that start the maintenance pass ("tt clean" has it).
 constexpr long CLOCK_MS_ALLOWED = 200;
 constexpr long PERFT_DEPTH_ALLOWED = 2;
+// "do" waits for a search with a depth limit, and a deep one takes minutes.
+constexpr long SEARCH_DEPTH_ALLOWED = 4;
 constexpr long TT_PRINT_ALLOWED = 32;
 
 const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption", "position",
@@ -89,6 +91,8 @@ bool allowed(const std::string& line, bool* hash_changed) {
   if (word == "go") {
     // A bare "go" arms a one-second timer; clock values are kept short for the same reason.
     if (t.size() == 1) return false;
+    if (t.size() == 3 && t[1] == "depth" && t[2][0] >= '0' && t[2][0] <= '9')
+      return static_cast<uint8_t>(number(t[2]) % 256) <= SEARCH_DEPTH_ALLOWED;
     for (size_t i = 1; i + 1 < t.size(); i++) {
       const std::string& k = t[i];
       const bool timed = k == "wtime" || k == "btime" || k == "winc" || k == "binc" ||
