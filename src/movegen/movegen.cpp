@@ -293,24 +293,18 @@ struct Generator {
     king_moves(true);
   }
 
-  void quiet_position() const {
-    const Bitboard empty = ~occ;
-    const Bitboard target_mask = all ? ~own : enemy;
+  void pinned_moves(Bitboard empty, Bitboard target_mask) const {
     const Bitboard last = G::last_rank;
-
-    // Pinned pawns move only along their pin line.
-    {
-      const Bitboard east_pinned = us.pieces[PAWN] & pinned_on[G::east_dir];
-      const Bitboard west_pinned = us.pieces[PAWN] & pinned_on[G::west_dir];
-      sink.template pawns<G::east, true>(
-          G::east_caps(east_pinned) & (enemy | en_passant_target<G::east>(east_pinned)), last);
-      sink.template pawns<G::west, true>(
-          G::west_caps(west_pinned) & (enemy | en_passant_target<G::west>(west_pinned)), last);
-      if constexpr (all) {
-        const Bitboard file_pinned = us.pieces[PAWN] & (pinned_on[NORTH] | pinned_on[SOUTH]);
-        sink.template pawns<2 * G::push, true>(G::doubles(file_pinned, empty), 0);
-        sink.template pawns<G::push, true>(G::pushes(file_pinned, empty), last);
-      }
+    const Bitboard east_pinned = us.pieces[PAWN] & pinned_on[G::east_dir];
+    const Bitboard west_pinned = us.pieces[PAWN] & pinned_on[G::west_dir];
+    sink.template pawns<G::east, true>(
+        G::east_caps(east_pinned) & (enemy | en_passant_target<G::east>(east_pinned)), last);
+    sink.template pawns<G::west, true>(
+        G::west_caps(west_pinned) & (enemy | en_passant_target<G::west>(west_pinned)), last);
+    if constexpr (all) {
+      const Bitboard file_pinned = us.pieces[PAWN] & (pinned_on[NORTH] | pinned_on[SOUTH]);
+      sink.template pawns<2 * G::push, true>(G::doubles(file_pinned, empty), 0);
+      sink.template pawns<G::push, true>(G::pushes(file_pinned, empty), last);
     }
     const Bitboard diag_sliders = us.pieces[BISHOP] | us.pieces[QUEEN];
     const Bitboard line_sliders = us.pieces[ROOK] | us.pieces[QUEEN];
@@ -332,6 +326,16 @@ struct Generator {
       const unsigned s = lsb(b);
       sink.piece(s, line_attacks<EAST, WEST>(s, occ) & target_mask);
     }
+  }
+
+  void quiet_position() const {
+    const Bitboard empty = ~occ;
+    const Bitboard target_mask = all ? ~own : enemy;
+    const Bitboard last = G::last_rank;
+
+    // Pinned pieces move only along their pin line; most positions have none.
+    if (pinned) [[unlikely]]
+      pinned_moves(empty, target_mask);
 
     const Bitboard free_pieces = ~pinned;
     const Bitboard pawns = us.pieces[PAWN] & free_pieces;
