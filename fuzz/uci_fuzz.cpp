@@ -21,11 +21,12 @@ constexpr size_t LINE_MAX_CHARS = 8191;
 // A small table keeps "ucinewgame" and the maintenance pass cheap.
 constexpr int TABLE_MB = 1;
 constexpr long HASH_MB_ALLOWED = 4;
-// Keeps every allotment below the 251 ms that start the maintenance pass ("tt clean" has it).
-constexpr long CLOCK_MS_ALLOWED = 200;
+// "do" waits for a search that ends by a limit of its own: clock values stay small enough for
+// every allotment to be a few tens of milliseconds (far below the 251 ms that start the
+// maintenance pass, which "tt clean" reaches), and fixed depths stay shallow.
+constexpr long CLOCK_MS_ALLOWED = 50;
+constexpr long SEARCH_DEPTH_ALLOWED = 3;
 constexpr long PERFT_DEPTH_ALLOWED = 2;
-// "do" waits for a search with a depth limit, and a deep one takes minutes.
-constexpr long SEARCH_DEPTH_ALLOWED = 4;
 constexpr long TT_PRINT_ALLOWED = 32;
 
 const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption", "position",
@@ -62,6 +63,13 @@ std::vector<std::string> tokens_of(const std::string& line) {
 
 long number(const std::string& token) { return strtol(token.c_str(), nullptr, 10); }
 
+// TAVREL_FUZZ_NO_SEARCH=1 skips "go" and "ponderhit": every run is then far quicker, which
+// suits long sessions on everything around the searches.
+bool searches_allowed() {
+  static const bool allowed = !getenv("TAVREL_FUZZ_NO_SEARCH");
+  return allowed;
+}
+
 // Whether the line may run; `hash_changed` is set when it may resize the table.
 bool allowed(const std::string& line, bool* hash_changed) {
   const std::vector<std::string> all = tokens_of(line);
@@ -88,8 +96,9 @@ bool allowed(const std::string& line, bool* hash_changed) {
     // Sizes out of range are refused before anything is allocated.
     return mb <= HASH_MB_ALLOWED || mb > 32766;
   }
+  if ((word == "go" || word == "ponderhit") && !searches_allowed()) return false;
   if (word == "go") {
-    // A bare "go" arms a one-second timer; clock values are kept short for the same reason.
+    // A bare "go" searches for a second.
     if (t.size() == 1) return false;
     if (t.size() == 3 && t[1] == "depth" && t[2][0] >= '0' && t[2][0] <= '9')
       return static_cast<uint8_t>(number(t[2]) % 256) <= SEARCH_DEPTH_ALLOWED;
