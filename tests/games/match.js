@@ -345,7 +345,7 @@ class Match {
         this.checkSanitizer(n, tav);
         await tav.kill();
         tav = null;
-        this.results[cfg.index] = { cfg, result: '0-1', reason: 'engine failed to start', tavScore: 0, moves: [] };
+        this.results[cfg.index] = { cfg, result: cfg.tavWhite ? '0-1' : '1-0', reason: 'engine failed to start', moves: [] };
         continue;
       }
       try {
