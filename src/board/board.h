@@ -7,7 +7,15 @@ using Bitboard = uint64_t;
 using Move = uint16_t;
 
 enum Color : unsigned { WHITE = 0, BLACK = 1 };
-enum PieceCode : unsigned { KING = 0, QUEEN = 1, ROOK = 2, BISHOP = 3, KNIGHT = 4, PAWN = 5, NO_PIECE = 6 };
+enum PieceCode : unsigned {
+  KING = 0,
+  QUEEN = 1,
+  ROOK = 2,
+  BISHOP = 3,
+  KNIGHT = 4,
+  PAWN = 5,
+  NO_PIECE = 6
+};
 
 // One king, two pawn entries and up to 15 other pieces: every material set a game can reach.
 constexpr int ATTACK_SLOTS = 18;

@@ -126,11 +126,20 @@ Board parsing_from_fen_parts(char** parts, int count, const char** problem) {
   Bitboard castling = 0;
   for (const char* c = parts[2]; *c && *c != '-'; c++) {
     switch (*c) {
-      case 'K': castling |= bit(7); break;
-      case 'Q': castling |= bit(0); break;
-      case 'k': castling |= bit(63); break;
-      case 'q': castling |= bit(56); break;
-      default: require(false, "FEN unknown symbol(s): %s\n", parts[2]);
+      case 'K':
+        castling |= bit(7);
+        break;
+      case 'Q':
+        castling |= bit(0);
+        break;
+      case 'k':
+        castling |= bit(63);
+        break;
+      case 'q':
+        castling |= bit(56);
+        break;
+      default:
+        require(false, "FEN unknown symbol(s): %s\n", parts[2]);
     }
   }
 

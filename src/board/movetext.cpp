@@ -23,13 +23,26 @@ Move parsing_move_from_uci(const char* text) {
   unsigned word = ((from & 255u) | ((to & 255u) << 6)) & 0xFFFFu;
   if (len == 5) {
     switch (text[4]) {
-      case 'q': word += 4096; break;
-      case 'r': word += 8192; break;
-      case 'b': word += 12288; break;
-      case 'n': word += 16384; break;
-      case 'p': word += 20480; break;
-      case 'k': break;
-      default: word += 24576; break;
+      case 'q':
+        word += 4096;
+        break;
+      case 'r':
+        word += 8192;
+        break;
+      case 'b':
+        word += 12288;
+        break;
+      case 'n':
+        word += 16384;
+        break;
+      case 'p':
+        word += 20480;
+        break;
+      case 'k':
+        break;
+      default:
+        word += 24576;
+        break;
     }
   }
   return static_cast<Move>(word & 0xFFFFu);

@@ -10,17 +10,25 @@ extern Bitboard oracle_knight_attacks[64];
 extern Bitboard oracle_sliding_attacks[64][8];
 extern uint64_t hashes[832];
 
-constexpr Bitboard BB_RANKS[8] = {0xFFull,         0xFF00ull,         0xFF0000ull,
-                                  0xFF000000ull,   0xFF00000000ull,   0xFF0000000000ull,
-                                  0xFF000000000000ull, 0xFF00000000000000ull};
-constexpr Bitboard BB_FILES[8] = {0x0101010101010101ull, 0x0202020202020202ull,
-                                  0x0404040404040404ull, 0x0808080808080808ull,
-                                  0x1010101010101010ull, 0x2020202020202020ull,
-                                  0x4040404040404040ull, 0x8080808080808080ull};
+constexpr Bitboard BB_RANKS[8] = {
+    0xFFull,         0xFF00ull,         0xFF0000ull,         0xFF000000ull,
+    0xFF00000000ull, 0xFF0000000000ull, 0xFF000000000000ull, 0xFF00000000000000ull};
+constexpr Bitboard BB_FILES[8] = {
+    0x0101010101010101ull, 0x0202020202020202ull, 0x0404040404040404ull, 0x0808080808080808ull,
+    0x1010101010101010ull, 0x2020202020202020ull, 0x4040404040404040ull, 0x8080808080808080ull};
 constexpr Bitboard NOT_A_FILE = 0xFEFEFEFEFEFEFEFEull;
 constexpr Bitboard NOT_H_FILE = 0x7F7F7F7F7F7F7F7Full;
 
-enum Direction : unsigned { NORTH = 0, EAST, SOUTH, WEST, NORTH_EAST, SOUTH_EAST, SOUTH_WEST, NORTH_WEST };
+enum Direction : unsigned {
+  NORTH = 0,
+  EAST,
+  SOUTH,
+  WEST,
+  NORTH_EAST,
+  SOUTH_EAST,
+  SOUTH_WEST,
+  NORTH_WEST
+};
 
 constexpr unsigned HASH_CASTLE = 768;      // + rook home square
 constexpr unsigned HASH_EN_PASSANT = 768;  // + en-passant target square

@@ -9,6 +9,7 @@
 constexpr int16_t EVAL_PIECE[6] = {2000, 940, 510, 320, 315, 100};
 constexpr int16_t EVAL_PHASE[6] = {0, 4, 2, 1, 1, 0};
 
+// clang-format off
 // White's view, [piece code][square] with a1 = 0; each block lists rank 1 first.
 constexpr int8_t WHITE_MG_PIECETABLE[6][64] = {
     // King
@@ -146,6 +147,7 @@ constexpr int8_t WHITE_EG_PIECETABLE[6][64] = {
           0,   0,   0,   0,   0,   0,   0,   0,
     },
 };
+// clang-format on
 
 using PieceTable = std::array<std::array<int8_t, 64>, 6>;
 
