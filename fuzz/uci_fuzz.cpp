@@ -39,7 +39,7 @@ bool is_white(char c) {
 }
 
 // The line's tokens as the dispatcher sees them: cut at blanks, white space trimmed at the
-// end of each token that is not white space only.
+// end of each token, tokens of white space only dropped.
 std::vector<std::string> tokens_of(const std::string& line) {
   std::vector<std::string> tokens;
   size_t i = 0;
@@ -51,11 +51,10 @@ std::vector<std::string> tokens_of(const std::string& line) {
     std::string t = line.substr(begin, i - begin);
     size_t first = 0;
     while (first < t.size() && is_white(t[first])) first++;
-    if (first < t.size()) {
-      size_t end = t.size();
-      while (end > first + 1 && is_white(t[end - 1])) end--;
-      t.resize(end);
-    }
+    if (first == t.size()) continue;  // white space only: not a token
+    size_t end = t.size();
+    while (end > first + 1 && is_white(t[end - 1])) end--;
+    t.resize(end);
     tokens.push_back(t);
   }
   return tokens;
