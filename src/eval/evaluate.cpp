@@ -1,5 +1,9 @@
 #include "eval/evaluate.h"
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 #include "board/oracle.h"
 #include "eval/tables.h"
 #include "eval/terms.h"
@@ -77,33 +81,100 @@ struct ListSums {
   int activity = 0, threats = 0, defence = 0, attack = 0;
 };
 
-// Adds the entries [e, end), all of piece code `code`: plain counts in the loop, the code's
-// weights once after it. Victims the code does not score against are not counted at all.
+#if defined(__AVX2__)
+
+// The four unweighted-by-victim masks (free once, free twice, own zone, enemy zone) are
+// counted in the vector unit, byte by byte, while the scalar unit counts the victims.
+struct SquareCounts {
+  __m256i masks;
+  __m256i sums = _mm256_setzero_si256();  // 16-bit, four per mask
+};
+
+inline SquareCounts square_counts(const Targets& t) {
+  return {
+      _mm256_setr_epi64x(static_cast<long long>(t.free_once), static_cast<long long>(t.free_twice),
+                         static_cast<long long>(t.own_zone), static_cast<long long>(t.enemy_zone))};
+}
+
+// Bit count of every byte.
+inline __m256i byte_counts(__m256i x) {
+  const __m256i nibble = _mm256_set1_epi8(0x0f);
+  const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
+                                         1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+  const __m256i lo = _mm256_shuffle_epi8(table, _mm256_and_si256(x, nibble));
+  const __m256i hi = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+  return _mm256_add_epi8(lo, hi);
+}
+
+template <unsigned code>
+inline void count_squares(Bitboard a, SquareCounts& c) {
+  constexpr long long BYTES = 0x0101010101010101ll;
+  const __m256i weights = _mm256_setr_epi64x(ACTIVITYVALUE[code] * BYTES,
+                                             2 * ACTIVITYVALUE[code] * BYTES, BYTES, BYTES);
+  const __m256i x = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(a)), c.masks);
+  c.sums = _mm256_add_epi16(c.sums, _mm256_maddubs_epi16(byte_counts(x), weights));
+}
+
+inline void add_square_counts(const SquareCounts& c, ListSums& sums) {
+  alignas(32) int32_t s[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(s),
+                     _mm256_madd_epi16(c.sums, _mm256_set1_epi16(1)));
+  sums.activity += s[0] + s[1] + s[2] + s[3];
+  sums.defence += s[4] + s[5];
+  sums.attack += s[6] + s[7];
+}
+
+#else
+
+struct SquareCounts {
+  Bitboard free_once, free_twice, own_zone, enemy_zone;
+  int activity = 0, defence = 0, attack = 0;
+};
+
+inline SquareCounts square_counts(const Targets& t) {
+  return {t.free_once, t.free_twice, t.own_zone, t.enemy_zone};
+}
+
+template <unsigned code>
+inline void count_squares(Bitboard a, SquareCounts& c) {
+  c.activity += ACTIVITYVALUE[code] * (popcount(a & c.free_once) + 2 * popcount(a & c.free_twice));
+  c.defence += popcount(a & c.own_zone);
+  c.attack += popcount(a & c.enemy_zone);
+}
+
+inline void add_square_counts(const SquareCounts& c, ListSums& sums) {
+  sums.activity += c.activity;
+  sums.defence += c.defence;
+  sums.attack += c.attack;
+}
+
+#endif
+
+// Adds the entries [e, end), all of piece code `code`: plain victim counts in the loop, the
+// code's weights once after it. Victims the code does not score against are not counted.
 template <unsigned code>
 inline void add_run(const AttackEntry* e, const AttackEntry* end, const Targets& t,
-                    ListSums& sums) {
+                    SquareCounts& squares, ListSums& sums) {
   constexpr const int16_t* w = THREAT_TABLE[code];
-  int once = 0, twice = 0, queens = 0, rooks = 0, minors = 0, pawns = 0;
+  int queens = 0, rooks = 0, minors = 0, pawns = 0;
   for (; e < end; e++) {
     const Bitboard a = e->targets;
-    once += popcount(a & t.free_once);
-    twice += popcount(a & t.free_twice);
+    count_squares<code>(a, squares);
     if constexpr (w[QUEEN] != 0) queens += popcount(a & t.queens);
     if constexpr (w[ROOK] != 0) rooks += popcount(a & t.rooks);
     if constexpr (w[BISHOP] != 0) minors += popcount(a & t.minors);
     if constexpr (w[PAWN] != 0) pawns += popcount(a & t.pawns);
-    sums.defence += popcount(a & t.own_zone);
-    sums.attack += popcount(a & t.enemy_zone);
   }
-  sums.activity += ACTIVITYVALUE[code] * (once + 2 * twice);
   sums.threats += w[QUEEN] * queens + w[ROOK] * rooks + w[BISHOP] * minors + w[PAWN] * pawns;
 }
 
 // Activity, threats and king-zone hits of one side's attack list. The list holds the king,
 // the two pawn entries, then queens, rooks, bishops and knights, so each run's length follows
-// from the piece counts. The 16-bit running sums wrap the same whatever the order of adding.
-inline void scan_attack_list(const Side& own, const Side& enemy, Bitboard empty, Bitboard own_zone,
-                             Bitboard enemy_zone, EvalSideTerms& out) {
+// from the piece counts. No sum can reach 16 bits (at most 18 entries of 64 squares), so the
+// 16-bit running sums never wrap and the order of adding does not matter.
+[[gnu::always_inline]] inline void scan_attack_list(const Side& own, const Side& enemy,
+                                                    Bitboard empty, Bitboard own_zone,
+                                                    Bitboard enemy_zone, EvalSideTerms& out) {
   const Targets t{(empty & ~CENTRAL_BLOCK) | (empty & CENTRE),
                   empty & CENTRAL_BLOCK,
                   enemy.pieces[QUEEN],
@@ -113,16 +184,18 @@ inline void scan_attack_list(const Side& own, const Side& enemy, Bitboard empty,
                   own_zone,
                   enemy_zone};
   ListSums sums;
+  SquareCounts squares = square_counts(t);
   const AttackEntry* e = own.attack_list;
   const AttackEntry* const pawns = e + (own.pieces[KING] != 0);  // one king in every position
   const AttackEntry* const queens = pawns + 2;                   // the reader accepts
   const AttackEntry* const rooks = queens + popcount(own.pieces[QUEEN]);
   const AttackEntry* const minors = rooks + popcount(own.pieces[ROOK]);
-  if (pawns != e) add_run<KING>(e, e + 1, t, sums);
-  add_run<PAWN>(pawns, pawns + 2, t, sums);
-  add_run<QUEEN>(queens, rooks, t, sums);
-  add_run<ROOK>(rooks, minors, t, sums);
-  add_run<BISHOP>(minors, own.attack_list + own.attack_count, t, sums);
+  if (pawns != e) add_run<KING>(e, e + 1, t, squares, sums);
+  add_run<PAWN>(pawns, pawns + 2, t, squares, sums);
+  add_run<QUEEN>(queens, rooks, t, squares, sums);
+  add_run<ROOK>(rooks, minors, t, squares, sums);
+  add_run<BISHOP>(minors, own.attack_list + own.attack_count, t, squares, sums);
+  add_square_counts(squares, sums);
   out.activity = static_cast<int16_t>(sums.activity);
   out.threats = static_cast<int16_t>(sums.threats);
   out.king_defence = sums.defence;
@@ -224,6 +297,69 @@ inline int16_t white_score(const EvalTerms& t) {
   return static_cast<int16_t>(x);
 }
 
+// The same score as white_score(collect_terms(board)), without keeping each side's terms:
+// every term goes straight into the White-minus-Black sums.
+inline int16_t direct_white_score(const Board* board) {
+  const Side& w = board->sides[WHITE];
+  const Side& b = board->sides[BLACK];
+
+  const Bitboard empty = ~(w.occupied | b.occupied);
+  const Bitboard wk = w.pieces[KING], bk = b.pieces[KING];
+  const Bitboard wk_targets = king_targets(w), bk_targets = king_targets(b);
+  const Bitboard w_zone = wk | wk_targets, b_zone = bk | bk_targets;
+  EvalSideTerms lw, lb;
+  scan_attack_list(w, b, empty, w_zone, b_zone, lw);
+  scan_attack_list(b, w, empty, b_zone, w_zone, lb);
+
+  const unsigned wsq = msb(wk | 1), bsq = msb(bk | 1);
+  const Bitboard wp = w.pieces[PAWN], bp = b.pieces[PAWN], pawns = wp | bp;
+
+  const int w_shield = popcount(wp & oracle_king_pawn_shield[wsq]) + ((wk & CORNERS) != 0) +
+                       popcount((w.pieces[BISHOP] | w.pieces[KNIGHT]) & wk_targets);
+  const int b_shield = popcount(bp & oracle_king_pawn_shield[bsq]) + ((bk & CORNERS) != 0) +
+                       popcount((b.pieces[BISHOP] | b.pieces[KNIGHT]) & bk_targets);
+  const int w_n1 = w_shield - 1, b_n1 = b_shield - 1;
+  const int king = SHIELD_VALUE[w_shield < 4 ? w_shield : 4] -
+                   SHIELD_VALUE[b_shield < 4 ? b_shield : 4] +
+                   danger_penalty(2 * lw.king_attack + 10 - lb.king_defence - b_n1 * b_n1) -
+                   danger_penalty(2 * lb.king_attack + 10 - lw.king_defence - w_n1 * w_n1);
+
+  const int w_file = popcount(pawns & oracle_sliding_attacks[wsq][NORTH]);
+  const int b_file = popcount(pawns & oracle_sliding_attacks[bsq][SOUTH]);
+  const int open =
+      OPEN_FILE_VALUE[w_file < 2 ? w_file : 2] - OPEN_FILE_VALUE[b_file < 2 ? b_file : 2];
+
+  const Bitboard w_caps = pawn_captures(w), b_caps = pawn_captures(b);
+  const Bitboard w_front = north_fill(wp << 8), w_rear = south_fill(wp >> 8);
+  const Bitboard b_front = south_fill(bp >> 8), b_rear = north_fill(bp << 8);
+  const Bitboard w_passed = wp & ~(b_front | east_west(b_front));
+  const Bitboard b_passed = bp & ~(w_front | east_west(w_front));
+  const int passers = popcount(w_passed) + popcount(w_passed & w_caps) - popcount(b_passed) -
+                      popcount(b_passed & b_caps);
+  const int faults = popcount(bp & ((w_caps & ~south_1_to_6(b_caps)) << 8)) -
+                     popcount(wp & ((b_caps & ~north_1_to_6(w_caps)) >> 8)) +
+                     popcount(bp & ~east_west(b_front | b_rear | bp)) -
+                     popcount(wp & ~east_west(w_front | w_rear | wp));
+  const int pawn_terms =
+      2 * (popcount(wp & w_caps) - popcount(bp & b_caps)) +
+      8 * (popcount(bp & (b_front | b_rear)) - popcount(wp & (w_front | w_rear)));
+  const int bishops = (popcount(w.pieces[BISHOP]) >= 2) - (popcount(b.pieces[BISHOP]) >= 2);
+  const int rooks = (popcount(w.pieces[ROOK]) >= 2) - (popcount(b.pieces[ROOK]) >= 2);
+
+  const int16_t material = adjust_for_drawish_endgames(
+      w.material, b.material, static_cast<int16_t>(w.material - b.material));
+  const int at = (lw.threats - lb.threats) + static_cast<int16_t>(lw.activity - lb.activity) / 2;
+  const int structure = at + pawn_terms + material;
+  const int mg =
+      (w.psqt_mg - b.psqt_mg) + structure + king + open + 12 * passers + 8 * faults + 20 * bishops;
+  const int eg =
+      (w.psqt_eg - b.psqt_eg) + structure + 16 * passers + 12 * faults + 50 * bishops - 25 * rooks;
+
+  const int phase = static_cast<uint8_t>(w.phase + b.phase);
+  const int x = (static_cast<int16_t>(mg) * phase + static_cast<int16_t>(eg) * (24 - phase)) / 24;
+  return static_cast<int16_t>(x);
+}
+
 }  // namespace
 
 int16_t adjust_for_drawish_endgames(int16_t white_material, int16_t black_material,
@@ -273,6 +409,6 @@ EvalTerms eval_terms(const Board* board) { return collect_terms(board); }
 int16_t eval_white_score(const EvalTerms& terms) { return white_score(terms); }
 
 int16_t eval_evaluate(const Board* board) {
-  const int16_t x = white_score(collect_terms(board));
+  const int16_t x = direct_white_score(board);
   return board->to_move == WHITE ? x : static_cast<int16_t>(-x);
 }
