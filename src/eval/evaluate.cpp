@@ -297,6 +297,85 @@ inline int16_t white_score(const EvalTerms& t) {
   return static_cast<int16_t>(x);
 }
 
+// White-minus-Black pawn-structure counts: passers, faults (backward plus isolated), and the
+// protected and doubled terms already weighted.
+struct PawnDifferences {
+  int passers, faults, others;
+};
+
+#if defined(__AVX2__)
+
+// Both colours at once, Black's pawns flipped top to bottom so that both move up the lanes.
+// Reversing all 16 bytes flips each lane and swaps them: each side then sees the other's sets.
+inline __m128i other_side(__m128i x) {
+  return _mm_shuffle_epi8(x, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+inline __m128i up_fill(__m128i x) {
+  x = _mm_or_si128(x, _mm_slli_epi64(x, 8));
+  x = _mm_or_si128(x, _mm_slli_epi64(x, 16));
+  return _mm_or_si128(x, _mm_slli_epi64(x, 32));
+}
+inline __m128i down_fill(__m128i x) {
+  x = _mm_or_si128(x, _mm_srli_epi64(x, 8));
+  x = _mm_or_si128(x, _mm_srli_epi64(x, 16));
+  return _mm_or_si128(x, _mm_srli_epi64(x, 32));
+}
+inline __m128i sideways(__m128i x) {
+  return _mm_or_si128(
+      _mm_and_si128(_mm_slli_epi64(x, 1), _mm_set1_epi64x(static_cast<long long>(NOT_A_FILE))),
+      _mm_and_si128(_mm_srli_epi64(x, 1), _mm_set1_epi64x(static_cast<long long>(NOT_H_FILE))));
+}
+inline int lane_difference(__m128i x) {
+  return popcount(static_cast<Bitboard>(_mm_cvtsi128_si64(x))) -
+         popcount(static_cast<Bitboard>(_mm_extract_epi64(x, 1)));
+}
+
+inline PawnDifferences pawn_differences(Bitboard wp, Bitboard bp, Bitboard w_caps,
+                                        Bitboard b_caps) {
+  const __m128i own =
+      _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(bp)), static_cast<long long>(wp));
+  const __m128i caps = _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(b_caps)),
+                                      static_cast<long long>(w_caps));
+  const __m128i front = up_fill(_mm_slli_epi64(own, 8));
+  const __m128i span = _mm_or_si128(front, down_fill(_mm_srli_epi64(own, 8)));
+  const __m128i their_front = other_side(front);
+  const __m128i passed = _mm_andnot_si128(_mm_or_si128(their_front, sideways(their_front)), own);
+  // Support: the own capture squares one to six ranks further up. None is on the first
+  // rank, so the seventh rank up is off the board and a plain fill gives the same set.
+  const __m128i support = up_fill(_mm_slli_epi64(caps, 8));
+  const __m128i backward =
+      _mm_and_si128(own, _mm_srli_epi64(_mm_andnot_si128(support, other_side(caps)), 8));
+  const __m128i isolated = _mm_andnot_si128(sideways(_mm_or_si128(span, own)), own);
+  PawnDifferences d;
+  d.passers = lane_difference(passed) + lane_difference(_mm_and_si128(passed, caps));
+  d.faults = -lane_difference(backward) - lane_difference(isolated);
+  d.others =
+      2 * lane_difference(_mm_and_si128(own, caps)) - 8 * lane_difference(_mm_and_si128(own, span));
+  return d;
+}
+
+#else
+
+inline PawnDifferences pawn_differences(Bitboard wp, Bitboard bp, Bitboard w_caps,
+                                        Bitboard b_caps) {
+  PawnDifferences d;
+  const Bitboard w_front = north_fill(wp << 8), w_rear = south_fill(wp >> 8);
+  const Bitboard b_front = south_fill(bp >> 8), b_rear = north_fill(bp << 8);
+  const Bitboard w_passed = wp & ~(b_front | east_west(b_front));
+  const Bitboard b_passed = bp & ~(w_front | east_west(w_front));
+  d.passers = popcount(w_passed) + popcount(w_passed & w_caps) - popcount(b_passed) -
+              popcount(b_passed & b_caps);
+  d.faults = popcount(bp & ((w_caps & ~south_1_to_6(b_caps)) << 8)) -
+             popcount(wp & ((b_caps & ~north_1_to_6(w_caps)) >> 8)) +
+             popcount(bp & ~east_west(b_front | b_rear | bp)) -
+             popcount(wp & ~east_west(w_front | w_rear | wp));
+  d.others = 2 * (popcount(wp & w_caps) - popcount(bp & b_caps)) +
+             8 * (popcount(bp & (b_front | b_rear)) - popcount(wp & (w_front | w_rear)));
+  return d;
+}
+
+#endif
+
 // The same score as white_score(collect_terms(board)), without keeping each side's terms:
 // every term goes straight into the White-minus-Black sums.
 inline int16_t direct_white_score(const Board* board) {
@@ -329,27 +408,15 @@ inline int16_t direct_white_score(const Board* board) {
   const int open =
       OPEN_FILE_VALUE[w_file < 2 ? w_file : 2] - OPEN_FILE_VALUE[b_file < 2 ? b_file : 2];
 
-  const Bitboard w_caps = pawn_captures(w), b_caps = pawn_captures(b);
-  const Bitboard w_front = north_fill(wp << 8), w_rear = south_fill(wp >> 8);
-  const Bitboard b_front = south_fill(bp >> 8), b_rear = north_fill(bp << 8);
-  const Bitboard w_passed = wp & ~(b_front | east_west(b_front));
-  const Bitboard b_passed = bp & ~(w_front | east_west(w_front));
-  const int passers = popcount(w_passed) + popcount(w_passed & w_caps) - popcount(b_passed) -
-                      popcount(b_passed & b_caps);
-  const int faults = popcount(bp & ((w_caps & ~south_1_to_6(b_caps)) << 8)) -
-                     popcount(wp & ((b_caps & ~north_1_to_6(w_caps)) >> 8)) +
-                     popcount(bp & ~east_west(b_front | b_rear | bp)) -
-                     popcount(wp & ~east_west(w_front | w_rear | wp));
-  const int pawn_terms =
-      2 * (popcount(wp & w_caps) - popcount(bp & b_caps)) +
-      8 * (popcount(bp & (b_front | b_rear)) - popcount(wp & (w_front | w_rear)));
+  const PawnDifferences pawn = pawn_differences(wp, bp, pawn_captures(w), pawn_captures(b));
+  const int passers = pawn.passers, faults = pawn.faults;
   const int bishops = (popcount(w.pieces[BISHOP]) >= 2) - (popcount(b.pieces[BISHOP]) >= 2);
   const int rooks = (popcount(w.pieces[ROOK]) >= 2) - (popcount(b.pieces[ROOK]) >= 2);
 
   const int16_t material = adjust_for_drawish_endgames(
       w.material, b.material, static_cast<int16_t>(w.material - b.material));
   const int at = (lw.threats - lb.threats) + static_cast<int16_t>(lw.activity - lb.activity) / 2;
-  const int structure = at + pawn_terms + material;
+  const int structure = at + pawn.others + material;
   const int mg =
       (w.psqt_mg - b.psqt_mg) + structure + king + open + 12 * passers + 8 * faults + 20 * bishops;
   const int eg =
