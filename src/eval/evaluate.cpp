@@ -85,24 +85,28 @@ struct ListSums {
 
 // The four unweighted-by-victim masks (free once, free twice, own zone, enemy zone) are
 // counted in the vector unit, byte by byte, while the scalar unit counts the victims.
+// The masks are kept split into the low and the high nibble of every byte, ready for the
+// nibble table, so that masking and splitting an attack set take three operations.
 struct SquareCounts {
-  __m256i masks;
+  __m256i low_nibbles, high_nibbles;
   __m256i sums = _mm256_setzero_si256();  // 16-bit, four per mask
 };
 
 inline SquareCounts square_counts(const Targets& t) {
-  return {
+  const __m256i masks =
       _mm256_setr_epi64x(static_cast<long long>(t.free_once), static_cast<long long>(t.free_twice),
-                         static_cast<long long>(t.own_zone), static_cast<long long>(t.enemy_zone))};
+                         static_cast<long long>(t.own_zone), static_cast<long long>(t.enemy_zone));
+  const __m256i nibble = _mm256_set1_epi8(0x0f);
+  return {_mm256_and_si256(masks, nibble), _mm256_and_si256(_mm256_srli_epi16(masks, 4), nibble)};
 }
 
-// Bit count of every byte.
-inline __m256i byte_counts(__m256i x) {
-  const __m256i nibble = _mm256_set1_epi8(0x0f);
+// Bit count of every byte of `a` within the masks.
+inline __m256i byte_counts(__m256i a, const SquareCounts& c) {
   const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
                                          1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
-  const __m256i lo = _mm256_shuffle_epi8(table, _mm256_and_si256(x, nibble));
-  const __m256i hi = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+  const __m256i lo = _mm256_shuffle_epi8(table, _mm256_and_si256(a, c.low_nibbles));
+  const __m256i hi =
+      _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(a, 4), c.high_nibbles));
   return _mm256_add_epi8(lo, hi);
 }
 
@@ -111,8 +115,8 @@ inline void count_squares(Bitboard a, SquareCounts& c) {
   constexpr long long BYTES = 0x0101010101010101ll;
   const __m256i weights = _mm256_setr_epi64x(ACTIVITYVALUE[code] * BYTES,
                                              2 * ACTIVITYVALUE[code] * BYTES, BYTES, BYTES);
-  const __m256i x = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(a)), c.masks);
-  c.sums = _mm256_add_epi16(c.sums, _mm256_maddubs_epi16(byte_counts(x), weights));
+  const __m256i counts = byte_counts(_mm256_set1_epi64x(static_cast<long long>(a)), c);
+  c.sums = _mm256_add_epi16(c.sums, _mm256_maddubs_epi16(counts, weights));
 }
 
 inline void add_square_counts(const SquareCounts& c, ListSums& sums) {
