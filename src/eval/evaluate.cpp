@@ -119,6 +119,23 @@ inline void count_squares(Bitboard a, SquareCounts& c) {
   c.sums = _mm256_add_epi16(c.sums, _mm256_maddubs_epi16(counts, weights));
 }
 
+// Both sides' counts in one reduction: White's and Black's activity, defence and attack.
+inline void add_square_counts(const SquareCounts& w, const SquareCounts& b, ListSums& w_sums,
+                              ListSums& b_sums) {
+  const __m256i ones = _mm256_set1_epi16(1);
+  // Low half: White's two activity lanes, Black's two; high half: White's and Black's zones.
+  alignas(32) int32_t s[8];
+  _mm256_store_si256(
+      reinterpret_cast<__m256i*>(s),
+      _mm256_hadd_epi32(_mm256_madd_epi16(w.sums, ones), _mm256_madd_epi16(b.sums, ones)));
+  w_sums.activity += s[0] + s[1];
+  b_sums.activity += s[2] + s[3];
+  w_sums.defence += s[4];
+  w_sums.attack += s[5];
+  b_sums.defence += s[6];
+  b_sums.attack += s[7];
+}
+
 inline void add_square_counts(const SquareCounts& c, ListSums& sums) {
   alignas(32) int32_t s[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(s),
@@ -152,6 +169,12 @@ inline void add_square_counts(const SquareCounts& c, ListSums& sums) {
   sums.attack += c.attack;
 }
 
+inline void add_square_counts(const SquareCounts& w, const SquareCounts& b, ListSums& w_sums,
+                              ListSums& b_sums) {
+  add_square_counts(w, w_sums);
+  add_square_counts(b, b_sums);
+}
+
 #endif
 
 // Adds the entries [e, end), all of piece code `code`: plain victim counts in the loop, the
@@ -172,13 +195,14 @@ inline void add_run(const AttackEntry* e, const AttackEntry* end, const Targets&
   sums.threats += w[QUEEN] * queens + w[ROOK] * rooks + w[BISHOP] * minors + w[PAWN] * pawns;
 }
 
-// Activity, threats and king-zone hits of one side's attack list. The list holds the king,
-// the two pawn entries, then queens, rooks, bishops and knights, so each run's length follows
-// from the piece counts. No sum can reach 16 bits (at most 18 entries of 64 squares), so the
-// 16-bit running sums never wrap and the order of adding does not matter.
-[[gnu::always_inline]] inline void scan_attack_list(const Side& own, const Side& enemy,
-                                                    Bitboard empty, Bitboard own_zone,
-                                                    Bitboard enemy_zone, EvalSideTerms& out) {
+// Threats of one side's attack list, with its activity and king-zone hits left in `squares`.
+// The list holds the king, the two pawn entries, then queens, rooks, bishops and knights, so
+// each run's length follows from the piece counts. No sum can reach 16 bits (at most 18
+// entries of 64 squares), so the 16-bit running sums never wrap and the order of adding does
+// not matter.
+[[gnu::always_inline]] inline int scan_runs(const Side& own, const Side& enemy, Bitboard empty,
+                                            Bitboard own_zone, Bitboard enemy_zone,
+                                            SquareCounts& squares) {
   const Targets t{(empty & ~CENTRAL_BLOCK) | (empty & CENTRE),
                   empty & CENTRAL_BLOCK,
                   enemy.pieces[QUEEN],
@@ -188,7 +212,7 @@ inline void add_run(const AttackEntry* e, const AttackEntry* end, const Targets&
                   own_zone,
                   enemy_zone};
   ListSums sums;
-  SquareCounts squares = square_counts(t);
+  squares = square_counts(t);
   const AttackEntry* e = own.attack_list;
   const AttackEntry* const pawns = e + (own.pieces[KING] != 0);  // one king in every position
   const AttackEntry* const queens = pawns + 2;                   // the reader accepts
@@ -199,6 +223,16 @@ inline void add_run(const AttackEntry* e, const AttackEntry* end, const Targets&
   add_run<QUEEN>(queens, rooks, t, squares, sums);
   add_run<ROOK>(rooks, minors, t, squares, sums);
   add_run<BISHOP>(minors, own.attack_list + own.attack_count, t, squares, sums);
+  return sums.threats;
+}
+
+// Activity, threats and king-zone hits of one side's attack list.
+[[gnu::always_inline]] inline void scan_attack_list(const Side& own, const Side& enemy,
+                                                    Bitboard empty, Bitboard own_zone,
+                                                    Bitboard enemy_zone, EvalSideTerms& out) {
+  SquareCounts squares;
+  ListSums sums;
+  sums.threats = scan_runs(own, enemy, empty, own_zone, enemy_zone, squares);
   add_square_counts(squares, sums);
   out.activity = static_cast<int16_t>(sums.activity);
   out.threats = static_cast<int16_t>(sums.threats);
@@ -390,9 +424,11 @@ inline int16_t direct_white_score(const Board* board) {
   const Bitboard wk = w.pieces[KING], bk = b.pieces[KING];
   const Bitboard wk_targets = king_targets(w), bk_targets = king_targets(b);
   const Bitboard w_zone = wk | wk_targets, b_zone = bk | bk_targets;
-  EvalSideTerms lw, lb;
-  scan_attack_list(w, b, empty, w_zone, b_zone, lw);
-  scan_attack_list(b, w, empty, b_zone, w_zone, lb);
+  SquareCounts w_squares, b_squares;
+  ListSums lw, lb;
+  lw.threats = scan_runs(w, b, empty, w_zone, b_zone, w_squares);
+  lb.threats = scan_runs(b, w, empty, b_zone, w_zone, b_squares);
+  add_square_counts(w_squares, b_squares, lw, lb);
 
   const unsigned wsq = msb(wk | 1), bsq = msb(bk | 1);
   const Bitboard wp = w.pieces[PAWN], bp = b.pieces[PAWN], pawns = wp | bp;
@@ -404,8 +440,8 @@ inline int16_t direct_white_score(const Board* board) {
   const int w_n1 = w_shield - 1, b_n1 = b_shield - 1;
   const int king = SHIELD_VALUE[w_shield < 4 ? w_shield : 4] -
                    SHIELD_VALUE[b_shield < 4 ? b_shield : 4] +
-                   danger_penalty(2 * lw.king_attack + 10 - lb.king_defence - b_n1 * b_n1) -
-                   danger_penalty(2 * lb.king_attack + 10 - lw.king_defence - w_n1 * w_n1);
+                   danger_penalty(2 * lw.attack + 10 - lb.defence - b_n1 * b_n1) -
+                   danger_penalty(2 * lb.attack + 10 - lw.defence - w_n1 * w_n1);
 
   const int w_file = popcount(pawns & oracle_sliding_attacks[wsq][NORTH]);
   const int b_file = popcount(pawns & oracle_sliding_attacks[bsq][SOUTH]);
@@ -419,7 +455,10 @@ inline int16_t direct_white_score(const Board* board) {
 
   const int16_t material = adjust_for_drawish_endgames(
       w.material, b.material, static_cast<int16_t>(w.material - b.material));
-  const int at = (lw.threats - lb.threats) + static_cast<int16_t>(lw.activity - lb.activity) / 2;
+  const int at =
+      (static_cast<int16_t>(lw.threats) - static_cast<int16_t>(lb.threats)) +
+      static_cast<int16_t>(static_cast<int16_t>(lw.activity) - static_cast<int16_t>(lb.activity)) /
+          2;
   const int structure = at + pawn.others + material;
   const int mg =
       (w.psqt_mg - b.psqt_mg) + structure + king + open + 12 * passers + 8 * faults + 20 * bishops;
