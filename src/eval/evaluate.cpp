@@ -83,10 +83,10 @@ struct ListSums {
 
 #if defined(__AVX2__)
 
-// The four unweighted-by-victim masks (free once, free twice, own zone, enemy zone) are
-// counted in the vector unit, byte by byte, while the scalar unit counts the victims.
-// The masks are kept split into the low and the high nibble of every byte, ready for the
-// nibble table, so that masking and splitting an attack set take three operations.
+// The four masks that do not depend on the victim (free once, free twice, own zone, enemy
+// zone) are counted in the vector unit, byte by byte, while the scalar unit counts the
+// victims. The masks are kept split into the low and the high nibble of every byte, ready for
+// the nibble table, so that masking and splitting an attack set take three operations.
 struct SquareCounts {
   __m256i low_nibbles, high_nibbles;
   __m256i sums = _mm256_setzero_si256();  // 16-bit, four per mask
