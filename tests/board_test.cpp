@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -7,19 +6,12 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/oracle.h"
+#include "fatal_output.h"
 #include "tables_fixture.h"
 
 namespace {
 
 Board read(const char* fen) { return parsing_from_fen_text(fen); }
-
-// Fatal messages go to standard output; death tests read the child's standard error.
-template <typename F>
-void fatal_on_stderr(F f) {
-  fflush(stdout);
-  dup2(2, 1);
-  f();
-}
 
 std::string fen_of(const Board& b) {
   char out[100];

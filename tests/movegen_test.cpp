@@ -1,7 +1,6 @@
 #include "movegen/movegen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/oracle.h"
+#include "fatal_output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/perft.h"
@@ -19,14 +19,6 @@
 namespace {
 
 Board read(const char* fen) { return parsing_from_fen_text(fen); }
-
-// Fatal messages go to standard output; death tests read the child's standard error.
-template <typename F>
-void fatal_on_stderr(F f) {
-  fflush(stdout);
-  dup2(2, 1);
-  f();
-}
 
 std::vector<std::string> moves_of(const Board& b, bool all = true) {
   uint32_t list[MAX_MOVES] = {};
