@@ -100,9 +100,7 @@ double make_ns(std::vector<Position>& positions, int rounds) {
 }  // namespace
 
 int main() {
-  oracle_init_steps();
-  eval_build_king_pawn_shield();
-  oracle_init_rays_and_keys();
+  oracle_init_tables();
 
   std::vector<Position> eval_set, make_set;
   std::vector<const char*> fens;

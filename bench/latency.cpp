@@ -141,9 +141,7 @@ void stop_latency(const std::string& path) {
 // The engine calls rand() once per clocked "go" and never calls srand while the book is off, so
 // the same sequence here gives each search's exact allotment.
 void clock_overrun(const std::string& path) {
-  oracle_init_steps();
-  eval_build_king_pawn_shield();
-  oracle_init_rays_and_keys();
+  oracle_init_tables();
   srand(1);
 
   Engine e(path);

@@ -141,9 +141,7 @@ double stockfish_perft(Engine& sf, const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_steps();
-  eval_build_king_pawn_shield();
-  oracle_init_rays_and_keys();
+  oracle_init_tables();
   signal(SIGPIPE, SIG_IGN);
 
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;

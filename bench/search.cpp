@@ -82,9 +82,7 @@ double ethereal_nps() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_steps();
-  eval_build_king_pawn_shield();
-  oracle_init_rays_and_keys();
+  oracle_init_tables();
   transpositions_init();
 
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;

@@ -14,9 +14,7 @@ namespace {
 }  // namespace
 
 void fuzz_init() {
-  oracle_init_steps();
-  eval_build_king_pawn_shield();
-  oracle_init_rays_and_keys();
+  oracle_init_tables();
   require_set_handler(throw_fatal);
   // The engine's replies are of no interest and would slow every run down.
   if (!getenv("TAVREL_FUZZ_VERBOSE") && !freopen("/dev/null", "w", stdout)) abort();

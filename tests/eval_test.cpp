@@ -23,11 +23,7 @@ namespace {
 
 class Eval : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    oracle_init_steps();
-    eval_build_king_pawn_shield();
-    oracle_init_rays_and_keys();
-  }
+  static void SetUpTestSuite() { oracle_init_tables(); }
 };
 
 int evaluate(const std::string& fen) {

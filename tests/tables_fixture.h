@@ -2,13 +2,10 @@
 #pragma once
 
 #include "board/oracle.h"
-#include "eval/tables.h"
 
 inline bool build_startup_tables() {
   static const bool built = [] {
-    oracle_init_steps();
-    eval_build_king_pawn_shield();
-    oracle_init_rays_and_keys();
+    oracle_init_tables();
     return true;
   }();
   return built;

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "eval/tables.h"
+
 Bitboard oracle_king_attacks[64];
 Bitboard oracle_knight_attacks[64];
 Bitboard oracle_sliding_attacks[64][8];
@@ -55,4 +57,10 @@ uint64_t oracle_compute_key(const Board& board) {
   if (h.en_passant) k ^= hashes[HASH_EN_PASSANT + lsb(h.en_passant)];
   if (board.to_move == BLACK) k ^= hashes[HASH_BLACK_TO_MOVE];
   return k;
+}
+
+void oracle_init_tables() {
+  oracle_init_steps();
+  eval_build_king_pawn_shield();
+  oracle_init_rays_and_keys();
 }

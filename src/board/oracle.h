@@ -42,6 +42,8 @@ inline uint64_t piece_key(unsigned color, unsigned piece, unsigned sq) {
 // built in between by the caller.
 void oracle_init_steps();
 void oracle_init_rays_and_keys();
+// Every start-up table in that order: steps, the shield masks, rays and keys.
+void oracle_init_tables();
 
 // Blocked ray from `sq` in direction `d` over occupancy `occ`: the blocker stays in the set.
 template <unsigned d>

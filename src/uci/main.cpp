@@ -26,9 +26,7 @@ void print_banner() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_steps();
-  eval_build_king_pawn_shield();
-  oracle_init_rays_and_keys();
+  oracle_init_tables();
   transpositions_init();
   uci_allocate();
   print_banner();
