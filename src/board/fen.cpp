@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/oracle.h"
+#include "board/output.h"
 #include "board/require.h"
 #include "eval/tables.h"
 #include "movegen/maps.h"
@@ -239,9 +240,10 @@ void parsing_to_fen(const Board* board, char* out) {
 }
 
 void parsing_printboard(const Board* board) {
-  printf("  -----------------\n");
+  OutputText out;
+  out.printf("  -----------------\n");
   for (int rank = 7; rank >= 0; rank--) {
-    printf("%d| ", rank + 1);
+    out.printf("%d| ", rank + 1);
     for (int file = 0; file < 8; file++) {
       const unsigned sq = static_cast<unsigned>(rank * 8 + file);
       const unsigned piece = board->piece_on[sq];
@@ -252,19 +254,18 @@ void parsing_printboard(const Board* board) {
       } else {
         c = (rank + file) % 2 == 0 ? '+' : ' ';
       }
-      printf("%c ", c);
+      out.printf("%c ", c);
     }
-    printf("|\n");
+    out.printf("|\n");
   }
-  printf("  -----------------\n");
-  printf("   A B C D E F G H\n");
-  printf("\nhash: %llu", static_cast<unsigned long long>(board->key()));
+  out.printf("  -----------------\n");
+  out.printf("   A B C D E F G H\n");
+  out.printf("\nhash: %llu", static_cast<unsigned long long>(board->key()));
   if (const Bitboard ep = board->current().en_passant) {
     const unsigned sq = lsb(ep);
-    printf("\nen passant: %c%c", 'a' + sq % 8, '1' + sq / 8);
+    out.printf("\nen passant: %c%c", 'a' + sq % 8, '1' + sq / 8);
   }
   char fen[100];
   parsing_to_fen(board, fen);
-  printf("\nfen: %s\n", fen);
-  fflush(stdout);
+  out.printf("\nfen: %s\n", fen);
 }

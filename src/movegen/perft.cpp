@@ -6,6 +6,7 @@
 #include "board/clock.h"
 #include "board/fen.h"
 #include "board/movetext.h"
+#include "board/output.h"
 #include "board/testcounters.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
@@ -62,21 +63,22 @@ int64_t perft(const Board* board, int depth, bool report) {
     const unsigned n = movegen_generate_all(&copy, list);
     for (unsigned i = 0; i < n; i++) {
       const Move m = static_cast<Move>(list[i]);
-      parsing_printmove(m);
       makemove_makef(&copy, m);
       const int64_t count = perft_child(&copy, depth - 1);
       makemove_takebackf(&copy, m);
-      printf(" = %ld\n", static_cast<long>(count));
+      // Written as one line, so that the lines of a search ending meanwhile cannot split it.
+      char text[MOVE_TEXT_ROOM];
+      output_printf("%s = %ld\n", parsing_move_to_text(m, text), static_cast<long>(count));
       total += count;
     }
   }
-  printf("total = %ld", static_cast<long>(total));
+  OutputText line;
+  line.printf("total = %ld", static_cast<long>(total));
   const int64_t elapsed = elapsed_ms_since(start_us);
   if (elapsed > 0)
-    printf(" (time = %.3fs mps = %ld)", elapsed / 1000.0,
-           static_cast<long>(total * 1000 / elapsed));
-  printf("\n");
-  fflush(stdout);
+    line.printf(" (time = %.3fs mps = %ld)", elapsed / 1000.0,
+                static_cast<long>(total * 1000 / elapsed));
+  line.printf("\n");
   return total;
 }
 
@@ -85,25 +87,25 @@ namespace {
 void test_perft(const char* fen, const char* label, std::initializer_list<int64_t> counts) {
   const Board board = parsing_from_fen_text(fen);
   const int64_t start_us = clock_now_us();
-  printf("perft '%s' %s \n", label, fen);
+  output_printf("perft '%s' %s \n", label, fen);
   int depth = 1;
   for (int64_t expected : counts) {
     if (expected <= 0 || depth > 100) break;
-    printf("  (%d) %ld / ", depth, static_cast<long>(expected));
-    fflush(stdout);
+    // The line is written whole once its count is known.
+    OutputText line;
+    line.printf("  (%d) %ld / ", depth, static_cast<long>(expected));
     const int64_t got = perft(&board, depth, false);
     test_counters.total += 1;
     if (got == expected) {
-      printf("%ld ok\n", static_cast<long>(expected));
+      line.printf("%ld ok\n", static_cast<long>(expected));
       test_counters.success += 1;
     } else {
-      printf("%ld fail!\n", static_cast<long>(got));
+      line.printf("%ld fail!\n", static_cast<long>(got));
       test_counters.fail += 1;
     }
     depth++;
   }
-  printf("-> time = %.3fs\n", elapsed_ms_since(start_us) / 1000.0);
-  fflush(stdout);
+  output_printf("-> time = %.3fs\n", elapsed_ms_since(start_us) / 1000.0);
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ void test_perft(const char* fen, const char* label, std::initializer_list<int64_
 void testsuite_perft() {
   test_counters.reset();
   const int64_t start_us = clock_now_us();
-  printf("running perft suite 1 ...\n");
+  output_printf("running perft suite 1 ...\n");
   test_perft("8/8/8/8/8/8/8/KNknNnNn w - -", "king and knights",
              {11, 97, 1223, 12956, 172980, 2131736, 30372864, 400749102, 0});
   test_perft("8/4k3/5b2/6b1/7B/8/K7/3B4 b - -", "king and bishops",
@@ -176,12 +178,12 @@ void testsuite_perft() {
              {12, 144, 1535, 16290, 162078, 1611733, 15412327, 0});
   test_perft("5nkb/5p1p/Q2B2p1/8/P7/5BKP/6P1/6q1 w - - 4 33", "xray",
              {35, 1024, 31389, 934526, 28882969, 0});
-  printf("-> total time = %.3fs\n", elapsed_ms_since(start_us) / 1000.0);
+  OutputText out;
+  out.printf("-> total time = %.3fs\n", elapsed_ms_since(start_us) / 1000.0);
   if (test_counters.success == test_counters.total)
-    printf("all test ok %ld/%ld \n", static_cast<long>(test_counters.success),
-           static_cast<long>(test_counters.total));
+    out.printf("all test ok %ld/%ld \n", static_cast<long>(test_counters.success),
+               static_cast<long>(test_counters.total));
   else
-    printf("some tests failed %ld/%ld !! \n", static_cast<long>(test_counters.success),
-           static_cast<long>(test_counters.total));
-  fflush(stdout);
+    out.printf("some tests failed %ld/%ld !! \n", static_cast<long>(test_counters.success),
+               static_cast<long>(test_counters.total));
 }
