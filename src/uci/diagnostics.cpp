@@ -62,8 +62,7 @@ void uci_cmd_do(char** tokens, int count) {
   const Move move = parsing_move_from_uci(tokens[1]);
   if (move != MOVE_NONE && !parsing_is_valid_move(curr_board, move)) {
     // The text may be as long as the line, more than an OutputText holds.
-    printf("info string illegal move: %s\n", tokens[1]);
-    fflush(stdout);
+    output_printf("info string illegal move: %s\n", tokens[1]);
     return;
   }
   makemove_makef(curr_board, move);  // the null move ends with "invalid move"

@@ -59,8 +59,7 @@ int run_line(const char* line, int64_t ms) {
 
 Score run_file(const char* path, int64_t ms) {
   // A path may be longer than an OutputText holds.
-  printf("file %s : ", path);
-  fflush(stdout);
+  output_printf("file %s : ", path);
   FILE* file = fopen(path, "r");
   require(file != nullptr, "file %s not found\n", path);
   Score score;

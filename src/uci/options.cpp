@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/output.h"
 #include "board/require.h"
 #include "book/book.h"
 #include "search/search.h"
@@ -98,6 +99,5 @@ void uci_options_set(char** tokens, int count) {
     }
   }
   // The name may be as long as the line, more than an OutputText holds.
-  printf("unknown option '%s'\n", tokens[2]);
-  fflush(stdout);
+  output_printf("unknown option '%s'\n", tokens[2]);
 }

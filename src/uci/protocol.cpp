@@ -22,8 +22,7 @@ void play_moves(char** texts, int count) {
     if (move == MOVE_NONE) makemove_makef(curr_board, move);  // ends with "invalid move"
     if (!parsing_is_valid_move(curr_board, move)) {
       // The text may be as long as the line, more than an OutputText holds.
-      printf("info string illegal move: %s\n", texts[i]);
-      fflush(stdout);
+      output_printf("info string illegal move: %s\n", texts[i]);
       return;
     }
     makemove_makef(curr_board, move);
