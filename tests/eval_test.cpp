@@ -9,7 +9,6 @@
 
 #include "board/fen.h"
 #include "board/oracle.h"
-#include "board/testcounters.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
 #include "eval/report.h"
@@ -101,12 +100,15 @@ TEST_F(Eval, TestRowsGiveTheirKnownValues) {
 
 TEST_F(Eval, SuiteSummaryLine) {
   testing::internal::CaptureStdout();
-  testsuite_eval();
+  const EvalTally tally = testsuite_eval();
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string last = "EVAL TESTS 20/31 (total dist = 2896) \n";
   ASSERT_GE(out.size(), last.size());
   EXPECT_EQ(out.substr(out.size() - last.size()), last);
-  EXPECT_EQ(test_counters.fail, 11);
+  EXPECT_EQ(tally.fail, 11);
+  EXPECT_EQ(tally.success, 20);
+  EXPECT_EQ(tally.total, 31);
+  EXPECT_EQ(tally.distance, 2896);
   size_t fails = 0;
   for (size_t p = out.find("\nFAIL: "); p != std::string::npos; p = out.find("\nFAIL: ", p + 1))
     fails++;
