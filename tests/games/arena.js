@@ -556,6 +556,7 @@ class Arena {
     console.log(`arena: ${describe(p1)} vs ${describe(p2)}`);
     console.log(`  ${o.games} games, ${this.limitText()}, ${o.concurrency} at a time, ${this.openings.length} ${o.chess960 && !o.openings ? 'Chess960 positions' : 'openings'}` +
       `${o.sprt ? `, SPRT [${o.sprt.elo0}, ${o.sprt.elo1}]` : ''}`);
+    if (!this.timed && this.players.some((p) => p.ponder)) console.log('note: no pondering with a fixed number of nodes or a fixed depth');
     const queue = [...Array(o.games).keys()];
     const workers = [];
     for (let k = 0; k < Math.min(o.concurrency, o.games); k++) workers.push(this.worker(queue));

@@ -73,7 +73,7 @@ async function loadChess960() {
 }
 
 class Referee960 {
-  constructor(fen, positions = null) {
+  constructor(fen = START_FEN, positions = null) {
     if (!ops) throw new Error('loadChess960() must come before the first Chess960 game');
     const setup = ops.parseFen(fen);
     if (setup.isErr) throw new Error(`bad FEN "${fen}": ${setup.error.message}`);
