@@ -13,15 +13,14 @@ function moments(w, d, l) {
   return { n, s, v };
 }
 
-// The Elo difference and its 95% margin; infinite while one side has every point.
+// The Elo difference and its 95% margin; the margin is infinite while the score's interval
+// reaches 0 or 1, as it does after a few games.
 function elo(w, d, l) {
   const { n, s, v } = moments(w, d, l);
   if (!n) return null;
-  const e = eloOf(s);
   const half = 1.959964 * Math.sqrt(v / n);
-  const lo = eloOf(Math.max(1e-9, s - half));
-  const hi = eloOf(Math.min(1 - 1e-9, s + half));
-  return { score: s, elo: e, margin: Number.isFinite(e) ? (hi - lo) / 2 : Infinity };
+  const margin = s - half > 0 && s + half < 1 ? (eloOf(s + half) - eloOf(s - half)) / 2 : Infinity;
+  return { score: s, elo: eloOf(s), margin };
 }
 
 // The log-likelihood ratio of H1 (elo1) over H0 (elo0), by the normal approximation to the
