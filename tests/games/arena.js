@@ -45,7 +45,8 @@ const HELP = `usage: node arena.js --engine1 PATH --engine2 PATH [options]
   --pgn FILE            write the games
   --json FILE           write the final figures
   --quiet               no line per game
-  --verbose             show every line sent and received`;
+  --verbose             show every line sent and received
+Exit status 1 when engine 1, the engine under test, had a fault; 2 when the match cannot run.`;
 
 function usage(msg) {
   console.error(`arena.js: ${msg}`);
