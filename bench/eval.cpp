@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/oracle.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
-#include "eval/tables.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
 
@@ -100,8 +98,6 @@ double make_ns(std::vector<Position>& positions, int rounds) {
 }  // namespace
 
 int main() {
-  oracle_init_tables();
-
   std::vector<Position> eval_set, make_set;
   std::vector<const char*> fens;
   for (const EvalTestRow& row : eval_test_rows()) fens.push_back(row.fen);

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/keys.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
 #include "fatal_output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/perft.h"
-#include "tables_fixture.h"
 
 namespace {
 
@@ -154,7 +153,7 @@ void walk(Board& b, int depth, const std::string& line) {
     fresh.history[fresh.history_index] = fresh.history[0];
     fresh.history[fresh.history_index].captured = b.current().captured;
     expect_same(b, fresh, here + " (" + fen + ")");
-    EXPECT_EQ(b.key(), oracle_compute_key(b)) << here;
+    EXPECT_EQ(b.key(), compute_key(b)) << here;
     if (depth > 1) walk(b, depth - 1, here);
     makemove_takebackf(&b, m);
     makemove_genmaps(&b);

@@ -4,7 +4,7 @@
 #include <immintrin.h>
 #endif
 
-#include "board/oracle.h"
+#include "board/attacks.h"
 #include "eval/tables.h"
 #include "eval/terms.h"
 

@@ -1,10 +1,8 @@
-// The program: tables in order, the banner, the command-line modes and the command loop.
+// The program: the transposition table, the banner, the command-line modes and the command loop.
 #include <cstdio>
 #include <cstring>
 
-#include "board/oracle.h"
 #include "book/book.h"
-#include "eval/tables.h"
 #include "search/transpositions.h"
 #include "uci/epd.h"
 #include "uci/frontend.h"
@@ -26,7 +24,6 @@ void print_banner() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_tables();
   transpositions_init();
   uci_allocate();
   print_banner();
