@@ -215,4 +215,21 @@ TEST(Perft, KnownCounts) {
   }
 }
 
+TEST(Perft, SuiteRowsAtTheirFirstThreeDepths) {
+  // The suite itself runs on the optimised build only; its first depths are quick anywhere.
+  const auto rows = perft_test_rows();
+  ASSERT_EQ(rows.size(), 32u);
+  int depths = 0;
+  for (const PerftRow& row : rows) {
+    const Board b = read(row.fen);
+    for (int d = 1; d <= 8 && row.counts[d - 1] > 0; d++) {
+      depths++;
+      if (d <= 3) {
+        EXPECT_EQ(perft(&b, d, false), row.counts[d - 1]) << row.label << " " << d;
+      }
+    }
+  }
+  EXPECT_EQ(depths, 183);
+}
+
 }  // namespace
