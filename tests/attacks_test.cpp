@@ -18,11 +18,13 @@ constexpr unsigned A1 = 0, B1 = 1, D2 = 11, A2 = 8, B2 = 9, A3 = 16, C3 = 18, A4
 const uint64_t start_key_before_main =
     parsing_from_fen_text("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1").key();
 const Bitboard rook_a1_before_main = rook_attacks(A1, bit(A4));
+const Bitboard knight_a1_before_main = oracle_knight_attacks[A1];
 const Bitboard shield_g1_before_main = oracle_king_pawn_shield[6];
 
 TEST(Attacks, ReadyBeforeMainWithoutAStartUpCall) {
   EXPECT_EQ(start_key_before_main, 15793853166376870906ull);
   EXPECT_EQ(rook_a1_before_main, bit(A2) | bit(A3) | bit(A4) | (BB_RANKS[0] & ~bit(A1)));
+  EXPECT_EQ(knight_a1_before_main, 0x20400u);
   EXPECT_EQ(shield_g1_before_main, oracle_king_pawn_shield[6]);
   EXPECT_NE(shield_g1_before_main, 0u);
 }

@@ -1,46 +1,40 @@
 #include "board/attacks.h"
 
+// Filled by the initialiser below rather than built at compile time: as read-only data they
+// made perft about 1% slower, by where they landed in memory.
+SquareTable oracle_king_attacks;
+SquareTable oracle_knight_attacks;
+RayTable oracle_sliding_attacks;
+alignas(64) SliderLookup oracle_rook_lookup[64];
+alignas(64) SliderLookup oracle_bishop_lookup[64];
+
 namespace {
 
-constexpr SquareTable step_table(bool king) {
-  SquareTable t{};
+void fill_steps() {
   for (unsigned s = 0; s < 64; s++) {
     const Bitboard b = bit(s);
-    t[s] = king ? (b << 8) | (b >> 8) | (((b << 9) | (b >> 7) | (b << 1)) & NOT_A_FILE) |
-                      (((b >> 9) | (b << 7) | (b >> 1)) & NOT_H_FILE)
-                : (((b << 17) | (b >> 15)) & NOT_A_FILE) | (((b >> 17) | (b << 15)) & NOT_H_FILE) |
-                      (((b << 10) | (b >> 6)) & 0xFCFCFCFCFCFCFCFCull) |
-                      (((b >> 10) | (b << 6)) & 0x3F3F3F3F3F3F3F3Full);
+    oracle_king_attacks[s] = (b << 8) | (b >> 8) | (((b << 9) | (b >> 7) | (b << 1)) & NOT_A_FILE) |
+                             (((b >> 9) | (b << 7) | (b >> 1)) & NOT_H_FILE);
+    oracle_knight_attacks[s] = (((b << 17) | (b >> 15)) & NOT_A_FILE) |
+                               (((b >> 17) | (b << 15)) & NOT_H_FILE) |
+                               (((b << 10) | (b >> 6)) & 0xFCFCFCFCFCFCFCFCull) |
+                               (((b >> 10) | (b << 6)) & 0x3F3F3F3F3F3F3F3Full);
   }
-  return t;
 }
 
-constexpr RayTable ray_table() {
+void fill_rays() {
   constexpr int DF[8] = {0, 1, 0, -1, 1, 1, -1, -1};
   constexpr int DR[8] = {1, 0, -1, 0, 1, -1, -1, 1};
-  RayTable t{};
   for (int s = 0; s < 64; s++) {
     for (int d = 0; d < 8; d++) {
       Bitboard ray = 0;
       for (int f = s % 8 + DF[d], r = s / 8 + DR[d]; f >= 0 && f < 8 && r >= 0 && r < 8;
            f += DF[d], r += DR[d])
         ray |= bit(static_cast<unsigned>(r * 8 + f));
-      t[s][d] = ray;
+      oracle_sliding_attacks[s][d] = ray;
     }
   }
-  return t;
 }
-
-}  // namespace
-
-alignas(64) constexpr SquareTable oracle_king_attacks = step_table(true);
-alignas(64) constexpr SquareTable oracle_knight_attacks = step_table(false);
-alignas(64) constexpr RayTable oracle_sliding_attacks = ray_table();
-
-alignas(64) SliderLookup oracle_rook_lookup[64];
-alignas(64) SliderLookup oracle_bishop_lookup[64];
-
-namespace {
 
 // Multipliers that map every relevant occupancy of a square to its own slot (or to a slot of an
 // occupancy with the same targets), with as many index bits as the mask has squares.
@@ -126,15 +120,18 @@ void fill(SliderLookup* lookup, const uint64_t* magic, const unsigned (&directio
   }
 }
 
-// Filled before every ordinary static initialiser (priority 101 comes first), so that even a
-// Board read from FEN during start-up finds them ready. They read only the constant rays.
-struct SliderTablesInit {
-  SliderTablesInit() {
+// Before every ordinary static initialiser (priority 101 comes first), so that even a Board
+// read from FEN during start-up finds the tables ready. The lookups are built from the rays;
+// nothing here reads another file's table.
+struct AttackTablesInit {
+  AttackTablesInit() {
+    fill_steps();
+    fill_rays();
     Bitboard* next = slider_table;
     fill(oracle_rook_lookup, ROOK_MAGIC, ROOK_DIRECTIONS, rook_rays, next);
     fill(oracle_bishop_lookup, BISHOP_MAGIC, BISHOP_DIRECTIONS, bishop_rays, next);
   }
 };
-SliderTablesInit slider_tables_init __attribute__((init_priority(101)));
+AttackTablesInit attack_tables_init __attribute__((init_priority(101)));
 
 }  // namespace

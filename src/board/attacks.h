@@ -1,5 +1,6 @@
-// Attack tables: king and knight steps, sliding rays, and the slider lookups. Every table is
-// ready before main and before any ordinary static initialiser; nothing needs a start-up call.
+// Attack tables: king and knight steps, sliding rays, and the slider lookups. One static
+// initialiser fills them all before main and before any ordinary static initialiser; nothing
+// needs a start-up call, and nothing changes them afterwards.
 #pragma once
 
 #include <array>
@@ -9,11 +10,10 @@
 using SquareTable = std::array<Bitboard, 64>;
 using RayTable = std::array<std::array<Bitboard, 8>, 64>;  // [square][Direction]
 
-// Constant data.
-extern const SquareTable oracle_king_attacks;
-extern const SquareTable oracle_knight_attacks;
+extern SquareTable oracle_king_attacks;
+extern SquareTable oracle_knight_attacks;
 // The ray from a square to the edge in one direction, without the square itself.
-extern const RayTable oracle_sliding_attacks;
+extern RayTable oracle_sliding_attacks;
 
 // A slider's attacks exist twice on purpose. The lookup gives all of a piece's targets in one
 // read (derived maps, move generation, move text); the blocked-ray rule below gives one
@@ -34,8 +34,7 @@ inline Bitboard ray_attacks(unsigned sq, Bitboard occ) {
 }
 
 // Slider targets over an occupancy, the blocked-ray sets of all four directions (the blockers
-// included), found by one multiply-and-shift lookup per piece. Filled by a static initialiser
-// that runs before every ordinary one.
+// included), found by one multiply-and-shift lookup per piece.
 struct SliderLookup {
   Bitboard mask;  // the squares whose occupancy matters: the rays without their last square
   uint64_t magic;
