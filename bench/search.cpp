@@ -12,9 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/oracle.h"
 #include "board/testcounters.h"
-#include "eval/tables.h"
 #include "search/iterative.h"
 #include "search/movepick.h"
 #include "search/searchtests.h"
@@ -82,7 +80,6 @@ double ethereal_nps() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_tables();
   transpositions_init();
 
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;

@@ -10,7 +10,6 @@
 #include "board/movetext.h"
 #include "board/require.h"
 #include "engine_process.h"
-#include "tables_fixture.h"
 #include "uci/san.h"
 
 namespace {

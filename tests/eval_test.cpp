@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/oracle.h"
+#include "board/testcounters.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
 #include "eval/report.h"
@@ -20,10 +20,7 @@
 
 namespace {
 
-class Eval : public testing::Test {
- protected:
-  static void SetUpTestSuite() { oracle_init_tables(); }
-};
+class Eval : public testing::Test {};
 
 int evaluate(const std::string& fen) {
   const Board b = parsing_from_fen_text(fen.c_str());

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/keys.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
@@ -20,7 +20,6 @@
 #include "search/iterative.h"
 #include "search/movepick.h"
 #include "search/transpositions.h"
-#include "tables_fixture.h"
 
 namespace {
 

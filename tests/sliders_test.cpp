@@ -6,14 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
-#include "movegen/maps.h"
 #include "movegen/movegen.h"
-#include "tables_fixture.h"
 
 namespace {
+
+Bitboard rook_rays(unsigned sq, Bitboard occ) {
+  return ray_attacks<NORTH>(sq, occ) | ray_attacks<EAST>(sq, occ) | ray_attacks<SOUTH>(sq, occ) |
+         ray_attacks<WEST>(sq, occ);
+}
+Bitboard bishop_rays(unsigned sq, Bitboard occ) {
+  return ray_attacks<NORTH_EAST>(sq, occ) | ray_attacks<SOUTH_EAST>(sq, occ) |
+         ray_attacks<SOUTH_WEST>(sq, occ) | ray_attacks<NORTH_WEST>(sq, occ);
+}
 
 TEST(Sliders, LookupsEqualTheBlockedRayRule) {
   std::mt19937_64 random(12345);
@@ -24,9 +31,10 @@ TEST(Sliders, LookupsEqualTheBlockedRayRule) {
       if (i % 3 == 0) occ &= random() & random();
       if (i % 3 == 1) occ |= random();
       if (i == 0) occ = 0;
-      ASSERT_EQ(movegen_rook_attacks(sq, occ), rook_attacks(sq, occ)) << sq << " " << occ;
-      ASSERT_EQ(movegen_bishop_attacks(sq, occ), bishop_attacks(sq, occ)) << sq << " " << occ;
-      ASSERT_EQ(movegen_queen_attacks(sq, occ), queen_attacks(sq, occ)) << sq << " " << occ;
+      ASSERT_EQ(rook_attacks(sq, occ), rook_rays(sq, occ)) << sq << " " << occ;
+      ASSERT_EQ(bishop_attacks(sq, occ), bishop_rays(sq, occ)) << sq << " " << occ;
+      ASSERT_EQ(queen_attacks(sq, occ), rook_rays(sq, occ) | bishop_rays(sq, occ))
+          << sq << " " << occ;
     }
   }
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/oracle.h"
+#include "board/keys.h"
 #include "board/output.h"
 #include "board/require.h"
 #include "eval/tables.h"
@@ -170,7 +170,7 @@ Board parsing_from_fen_parts(char** parts, int count, const char** problem) {
     }
   }
 
-  b.history[0].key = oracle_compute_key(b);
+  b.history[0].key = compute_key(b);
 
   for (unsigned c = 0; c < 2; c++) {
     Side& s = b.sides[c];

@@ -3,8 +3,8 @@
 // so that the tests can hold the two against each other. Included by eval/evaluate.cpp only.
 #pragma once
 
+#include "board/bitboards.h"
 #include "board/board.h"
-#include "board/oracle.h"
 #include "eval/terms.h"
 
 namespace eval_counting {

@@ -1,6 +1,6 @@
 #include "eval/evaluate.h"
 
-#include "board/oracle.h"
+#include "board/attacks.h"
 #include "eval/counting.h"
 #include "eval/counting_avx2.h"
 #include "eval/tables.h"

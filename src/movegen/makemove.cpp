@@ -1,6 +1,6 @@
 #include "movegen/makemove.h"
 
-#include "board/oracle.h"
+#include "board/keys.h"
 #include "board/require.h"
 #include "eval/tables.h"
 #include "movegen/maps.h"

@@ -1,7 +1,7 @@
 // The node search (fail-soft principal-variation alpha-beta) and the capture search.
 #include <atomic>
 
-#include "board/oracle.h"
+#include "board/keys.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"

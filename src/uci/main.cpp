@@ -1,11 +1,9 @@
-// The program: tables in order, the banner, the command-line modes and the command loop.
+// The program: the transposition table, the banner, the command-line modes and the command loop.
 #include <cstdio>
 #include <cstring>
 
-#include "board/oracle.h"
 #include "board/output.h"
 #include "book/book.h"
-#include "eval/tables.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 #include "uci/epd.h"
@@ -27,7 +25,6 @@ void print_banner() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_tables();
   transpositions_init();
   uci_allocate();
   print_banner();
