@@ -11,23 +11,16 @@
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/movepick.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/transpositions.h"
 
 namespace {
 
-constexpr int16_t INFINITE = 12345;
-constexpr int16_t ROOT_MATED = -10000;
-constexpr int16_t NO_SCORE = -32768;
-constexpr uint8_t QUIESCENCE_PLIES = 9;
-constexpr int TT_MOVE_BONUS = 2000;
 constexpr uint64_t CURRMOVE_NODES = 2500000;
 
 std::atomic<uint64_t> total_nodes{0};
-
-inline int16_t s16(int v) { return static_cast<int16_t>(v); }
-inline int16_t entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
 
 void print_move_or_none(Move move) {
   if (move == 0)
@@ -75,7 +68,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
   uint32_t root[MAX_MOVES];
   const unsigned n = movegen_generate<color, true>(copy, root);
   const bool check = in_check(*copy);
-  const int16_t no_move_score = check ? ROOT_MATED : 0;
+  const int16_t no_move_score = check ? MATED : 0;
 
   // Depth 1: the capture search orders the root.
   if (n > 0) {
@@ -85,7 +78,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       makemove_make<color>(copy, move);
       const int s = -quiesce<them>(copy, QUIESCENCE_PLIES, -INFINITE, INFINITE);
       makemove_takeback<them>(copy, move);
-      root[i] = move | (static_cast<uint32_t>(static_cast<uint16_t>(s)) << 16);
+      root[i] = with_score(move, s);
       if (s > best) {
         best = s;
         best_move = move;
@@ -139,10 +132,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       for (unsigned i = 0; i < n; i++) {
         work[i] = root[i];
         if (tt_move != 0 && static_cast<Move>(root[i]) == tt_move)
-          work[i] =
-              tt_move |
-              (static_cast<uint32_t>(static_cast<uint16_t>(entry_score(root[i]) + TT_MOVE_BONUS))
-               << 16);
+          work[i] = with_score(tt_move, entry_score(root[i]) + TT_MOVE_BONUS);
       }
 
       Move move = static_cast<Move>(movepick_next(work, 0, n));

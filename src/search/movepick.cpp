@@ -5,6 +5,7 @@
 
 #include "eval/tables.h"
 #include "movegen/movegen.h"
+#include "search/score.h"
 
 uint16_t movepick_killer1[256];
 uint16_t movepick_killer2[256];
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int CAPTURE_BONUS = 510;
 constexpr int EN_PASSANT_BONUS = 610;
-constexpr int TT_MOVE_BONUS = 2000;
 constexpr int KILLER_BONUS = 400;
 
 // Material won and square gain, less half the mover when it lands on an attacked square.
@@ -30,12 +30,6 @@ inline int static_score(const Board* board, Move move) {
   if (victim == NO_PIECE)
     return mover == PAWN && ((from ^ to) & 7) != 0 ? base + EN_PASSANT_BONUS : base;
   return base - v / 16 + EVAL_PIECE[victim] + CAPTURE_BONUS;
-}
-
-inline int entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
-
-inline uint32_t with_score(uint32_t entry, int score) {
-  return (entry & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/movepick.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "search/transpositions.h"
 
@@ -16,18 +17,12 @@ int16_t configured_contempt = 0;
 
 namespace {
 
-constexpr uint8_t QUIESCENCE_PLIES = 9;
 constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int REPETITION_PLIES = 16;
-constexpr int MATED = -10000;
-constexpr int MATED_IN_QUIESCENCE = -9999;
 constexpr int CHECK_EXTENSION_MATERIAL = 930;
 constexpr int FUTILITY_MARGIN[3] = {0, 320, 510};
 constexpr int NULL_MOVE_MATERIAL = 501;
 constexpr int QUIESCENCE_THRESHOLD = 500;
-constexpr int NO_SCORE = -32768;
-
-inline int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 // The node is a draw by the fifty-move rule or by a repetition 2..16 plies back.
 inline bool is_rule_draw(const Board* board) {
@@ -102,7 +97,7 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   if (check) best = alpha;
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
-    if (!check && static_cast<int16_t>(entry >> 16) < QUIESCENCE_THRESHOLD) break;
+    if (!check && entry_score(entry) < QUIESCENCE_THRESHOLD) break;
     const Move move = static_cast<Move>(entry);
     makemove_make<color>(board, move);
     const int s = -quiesce<them>(board, qdepth - 1, s16(-beta), s16(-best));
