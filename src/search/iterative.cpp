@@ -156,28 +156,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
           std::fflush(stdout);
           funlockfile(stdout);
         }
-        int s;
-        if (check) {
-          makemove_make<color>(copy, move);
-          s = -search_node<them, true>(copy, depth - 1, s16(-best - 1), s16(-best));
-          if (s > best) {
-            makemove_genmaps(copy);
-            s = -search_node<them, true>(copy, depth - 1, -INFINITE, s16(-best));
-          }
-          makemove_takeback<them>(copy, move);
-        } else {
-          const unsigned mover = copy->piece_on[move_from(move)];
-          const bool to_was_empty = copy->piece_on[move_to(move)] == NO_PIECE;
-          makemove_make<color>(copy, move);
-          const int r = search_is_reducible<color>(copy, move, to_was_empty, mover) ? 1 : 0;
-          s = -search_node<them, true>(copy, static_cast<uint8_t>(depth - 1 - r), s16(-best - 1),
-                                       s16(-best));
-          if (s > best) {
-            makemove_genmaps(copy);
-            s = -search_node<them, true>(copy, depth - 1, -INFINITE, s16(-best));
-          }
-          makemove_takeback<them>(copy, move);
-        }
+        const int s = search_pvs_move<color, true>(copy, move, depth, !check, best, INFINITE);
         if (s > best) {
           best = s;
           iteration_move = move;

@@ -74,6 +74,29 @@ bool search_is_reducible(const Board* board, Move move, bool to_was_empty, unsig
 template bool search_is_reducible<WHITE>(const Board*, Move, bool, unsigned);
 template bool search_is_reducible<BLACK>(const Board*, Move, bool, unsigned);
 
+template <unsigned color, bool root>
+int search_pvs_move(Board* board, Move move, uint8_t depth, bool may_reduce, int alpha, int beta) {
+  constexpr unsigned them = color ^ 1;
+  int r = 0;
+  if (may_reduce) {
+    const unsigned mover = board->piece_on[move_from(move)];
+    const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
+    makemove_make<color>(board, move);
+    r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
+  } else {
+    makemove_make<color>(board, move);
+  }
+  int s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-alpha - 1),
+                                   s16(-alpha));
+  // A reduced move that beats alpha is looked at again at full depth even above beta.
+  if (s > alpha && (root || r == 1 || s < beta)) {
+    makemove_genmaps(board);
+    s = -search_node<them, root>(board, depth - 1, s16(-beta), s16(-alpha));
+  }
+  makemove_takeback<them>(board, move);
+  return s;
+}
+
 template <unsigned color>
 int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   constexpr unsigned them = color ^ 1;
@@ -201,27 +224,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   for (unsigned k = 1; k < n; k++) {
     if (async_is_stop_command_given.load()) return 0;
     move = static_cast<Move>(movepick_next(list, k, n));
-    if (plain) {
-      makemove_make<color>(board, move);
-      s = -search_node<them, true>(board, depth - 1, s16(-a - 1), s16(-a));
-      if (s > a && s < beta) {
-        makemove_genmaps(board);
-        s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-a));
-      }
-      makemove_takeback<them>(board, move);
-    } else {
-      const unsigned mover = board->piece_on[move_from(move)];
-      const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
-      makemove_make<color>(board, move);
-      const int r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
-      s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-a - 1),
-                                   s16(-a));
-      if (s > a && (r == 1 || s < beta)) {
-        makemove_genmaps(board);
-        s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-a));
-      }
-      makemove_takeback<them>(board, move);
-    }
+    s = search_pvs_move<color, false>(board, move, depth, !plain, a, beta);
     if (s > best) {
       best = s;
       best_move = move;
@@ -240,6 +243,8 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   return s16(best);
 }
 
+template int search_pvs_move<WHITE, true>(Board*, Move, uint8_t, bool, int, int);
+template int search_pvs_move<BLACK, true>(Board*, Move, uint8_t, bool, int, int);
 template int16_t quiesce<WHITE>(Board*, uint8_t, int16_t, int16_t);
 template int16_t quiesce<BLACK>(Board*, uint8_t, int16_t, int16_t);
 template int16_t search_node<WHITE, false>(Board*, uint8_t, int16_t, int16_t);
