@@ -16,7 +16,7 @@
 #include "board/testcounters.h"
 #include "eval/tables.h"
 #include "search/iterative.h"
-#include "search/movepick.h"
+#include "search/searchstate.h"
 #include "search/searchtests.h"
 #include "search/transpositions.h"
 
@@ -38,8 +38,8 @@ struct Run {
 // List 3 from an empty table and no killers, with the suite's own printing sent to /dev/null.
 Run run_list3() {
   transpositions_clear();
-  std::memset(movepick_killer1, 0, sizeof movepick_killer1);
-  std::memset(movepick_killer2, 0, sizeof movepick_killer2);
+  std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
+  std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
   std::fflush(stdout);
   const int saved = dup(1);
   FILE* sink = std::fopen("/dev/null", "w");

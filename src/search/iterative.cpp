@@ -13,7 +13,7 @@
 #include "search/movepick.h"
 #include "search/score.h"
 #include "search/search.h"
-#include "search/timecontrol.h"
+#include "search/searchstate.h"
 #include "search/transpositions.h"
 
 namespace {
@@ -64,7 +64,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
   SearchResult result;
   Move best_move = 0;
 
-  node_count.store(1);
+  search_state.node_count.store(1);
   uint32_t root[MAX_MOVES];
   const unsigned n = movegen_generate<color, true>(copy, root);
   const bool check = in_check(*copy);
@@ -93,12 +93,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     search_set_results<color, true>(result, copy, 1, no_move_score, 0, search_start);
   }
   makemove_genmaps(copy);
-  total_nodes.fetch_add(node_count.load());
+  total_nodes.fetch_add(search_state.node_count.load());
 
   uint64_t previous_nodes = 0;
   for (int d = 2; d <= max_depth; d++) {
     const uint8_t depth = static_cast<uint8_t>(d);
-    node_count.store(1);
+    search_state.node_count.store(1);
     const int64_t t0 = clock_now_ms();
     bool finished = false;
 
@@ -176,18 +176,18 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       makemove_genmaps(copy);
     }
 
-    previous_nodes = node_count.load();
+    previous_nodes = search_state.node_count.load();
     total_nodes.fetch_add(previous_nodes);
     if (d == 255 || async_is_stop_command_given.load()) break;
-    if (is_in_time_manage_mode.load() &&
-        clock_now_ms() - start.load() > (allotted_time.load() / 4) * 3)
+    if (search_state.is_in_time_manage_mode.load() &&
+        clock_now_ms() - search_state.start.load() > (search_state.allotted_time.load() / 4) * 3)
       break;
   }
 
-  if (is_in_time_manage_mode.load()) {
-    is_in_time_manage_mode.store(false);
-    allotted_time.store(-1);
-    start.store(-1);
+  if (search_state.is_in_time_manage_mode.load()) {
+    search_state.is_in_time_manage_mode.store(false);
+    search_state.allotted_time.store(-1);
+    search_state.start.store(-1);
   }
   async_is_currently_searching.store(false);
   async_is_stop_command_given.store(false);
@@ -213,7 +213,7 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
                         uint16_t move, int64_t start_ms) {
   const int64_t now = clock_now_ms();
   const int64_t elapsed = now - start_ms;
-  const uint64_t nodes = node_count.load();
+  const uint64_t nodes = search_state.node_count.load();
   const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
   // The line is written in pieces; holding the stream keeps the command thread's replies
   // ("readyok") from landing inside it.

@@ -6,9 +6,7 @@
 #include "eval/tables.h"
 #include "movegen/movegen.h"
 #include "search/score.h"
-
-uint16_t movepick_killer1[256];
-uint16_t movepick_killer2[256];
+#include "search/searchstate.h"
 
 namespace {
 
@@ -36,8 +34,8 @@ inline int static_score(const Board* board, Move move) {
 
 template <unsigned color>
 void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move) {
-  const uint16_t k1 = movepick_killer1[board->history_index];
-  const uint16_t k2 = movepick_killer2[board->history_index];
+  const uint16_t k1 = search_state.movepick_killer1[board->history_index];
+  const uint16_t k2 = search_state.movepick_killer2[board->history_index];
   for (unsigned i = 0; i < count; i++) {
     const Move move = static_cast<Move>(list[i]);
     int score = static_score<color>(board, move);
@@ -70,9 +68,9 @@ uint32_t movepick_next(uint32_t* list, unsigned k, unsigned count) {
 
 void movepick_store_killer(const Board* board, uint16_t move, uint16_t tt_move) {
   const uint8_t ply = board->history_index;
-  if (move == tt_move || move == movepick_killer1[ply]) return;
-  movepick_killer2[ply] = movepick_killer1[ply];
-  movepick_killer1[ply] = move;
+  if (move == tt_move || move == search_state.movepick_killer1[ply]) return;
+  search_state.movepick_killer2[ply] = search_state.movepick_killer1[ply];
+  search_state.movepick_killer1[ply] = move;
 }
 
 void movepick_print_order(const Board* board) {

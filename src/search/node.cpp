@@ -10,9 +10,9 @@
 #include "search/movepick.h"
 #include "search/score.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/transpositions.h"
 
-std::atomic<uint64_t> node_count{0};
 int16_t configured_contempt = 0;
 
 namespace {
@@ -32,7 +32,8 @@ inline bool is_rule_draw(const Board* board) {
 
 // Only the search thread writes the counter, so a plain load and store suffice.
 inline void search_count_node() {
-  node_count.store(node_count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  std::atomic<uint64_t>& count = search_state.node_count;
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // A beta cut-off: the table entry and the killers. Once a stop is requested the children

@@ -1,6 +1,0 @@
-// The clock state that the front end's timers and the search share.
-#include "search/timecontrol.h"
-
-std::atomic<bool> is_in_time_manage_mode{false};
-std::atomic<int64_t> allotted_time{-1};
-std::atomic<int64_t> start{-1};
