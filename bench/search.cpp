@@ -13,7 +13,6 @@
 #include <string>
 
 #include "board/oracle.h"
-#include "board/testcounters.h"
 #include "eval/tables.h"
 #include "search/iterative.h"
 #include "search/searchstate.h"
@@ -50,7 +49,7 @@ Run run_list3() {
   dup2(fileno(sink), 1);
   const uint64_t before = search_total_nodes();
   const double start = now_s();
-  testsuite_search(3);
+  const TestCounters tally = testsuite_search(BENCH_LIST);
   Run r;
   r.seconds = now_s() - start;
   r.nodes = search_total_nodes() - before;
@@ -58,8 +57,8 @@ Run run_list3() {
   dup2(saved, 1);
   close(saved);
   std::fclose(sink);
-  r.solved = static_cast<long>(test_counters.success);
-  r.total = static_cast<long>(test_counters.total);
+  r.solved = static_cast<long>(tally.success);
+  r.total = static_cast<long>(tally.total);
   return r;
 }
 
@@ -113,6 +112,8 @@ int main(int argc, char** argv) {
   if (best_theirs > 0)
     std::printf("  ethereal %.0f nps  ratio %.2f (target 3.00)", best_theirs, mine / best_theirs);
   std::printf("\n");
+  // The signature of the list, as "bench" ends.
+  std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(best.nodes));
   transpositions_release();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <future>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "search/iterative.h"
 #include "search/movepick.h"
 #include "search/searchstate.h"
+#include "search/searchtests.h"
 #include "search/transpositions.h"
 #include "tables_fixture.h"
 
@@ -637,6 +639,14 @@ TEST_F(Ordering, MoveorderPrintout) {
   EXPECT_EQ(out.substr(0, out.find('\n') + 1), "e4d5 p [value = 606] [capture = p]\n");
   EXPECT_NE(out.find("e1d1 k [value = "), std::string::npos);
   EXPECT_EQ(out.find("[capture", out.find('\n')), std::string::npos);
+  // Promotions carry their piece letter.
+  testing::internal::CaptureStdout();
+  const Board promoting = read("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  movepick_print_order(&promoting);
+  const std::string promotions = testing::internal::GetCapturedStdout();
+  for (const char* line :
+       {"a7a8q p [value = ", "a7a8r p [value = ", "a7a8b p [value = ", "a7a8n p [value = "})
+    EXPECT_NE(promotions.find(line), std::string::npos) << line;
   // No legal move: nothing printed.
   testing::internal::CaptureStdout();
   const Board mated = read(FOOLS_MATE);
@@ -796,6 +806,57 @@ TEST_F(Root, SameStartSameMovesAndNodes) {
       EXPECT_EQ(search_state.node_count.load(), first_nodes);
     }
   }
+}
+
+// ---- the built-in lists ----
+
+TEST(SearchLists, RowsAreLegalPositionsWithALegalMoveToFind) {
+  const struct {
+    int list;
+    size_t rows;
+  } lists[] = {{0, 0}, {1, 25}, {2, 24}, {3, 20}, {4, 8}, {5, 0}, {-1, 0}};
+  for (const auto& l : lists) {
+    const std::span<const SearchTestRow> rows = search_test_rows(l.list);
+    ASSERT_EQ(rows.size(), l.rows) << l.list;
+    for (const SearchTestRow& row : rows) {
+      const Board b = read(row.fen);
+      EXPECT_TRUE(parsing_is_valid_move(&b, mv(row.expected))) << row.label;
+      EXPECT_GT(row.depth, 1) << row.label;
+    }
+  }
+  EXPECT_EQ(search_test_rows(BENCH_LIST).size(), 20u);
+}
+
+TEST_F(Root, ListRowReportsAMissedMove) {
+  const struct {
+    const char* expected;
+    bool found;
+    const char* last_line;
+  } rows[] = {{"a1a8", true, "bestmove a1a8"},
+              {"a1a7", false, "SEARCH FAIL: 'back rank' depth=3 (should a1a7 was a1a8) "}};
+  for (const auto& r : rows) {
+    SetUp();
+    const SearchTestRow row = {"back rank", r.expected, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(test_search(row), r.found) << r.expected;
+    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "testing back rank ...");
+    EXPECT_EQ(lines.back(), r.last_line);
+  }
+}
+
+TEST_F(Root, UnknownListRunsNothingAndReturnsAnEmptyTally) {
+  testing::internal::CaptureStdout();
+  const TestCounters tally = testsuite_search(7);
+  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(tally.total, 0);
+  EXPECT_EQ(tally.success, 0);
+  EXPECT_EQ(tally.fail, 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("time 0.0", 0), 0u);
+  EXPECT_EQ(lines[1], "SEARCH TESTS 0/0 ");
 }
 
 // ---- the background search ----
