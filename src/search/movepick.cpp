@@ -1,8 +1,8 @@
 // Move ordering: one cheap static score per move, lazy selection, two killers per absolute ply.
 #include "search/movepick.h"
 
-#include <cstdio>
-
+#include "board/movetext.h"
+#include "board/output.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
 #include "search/score.h"
@@ -86,14 +86,13 @@ void movepick_print_order(const Board* board) {
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
     const Move move = static_cast<Move>(entry);
-    const unsigned from = move_from(move), to = move_to(move), promo = move_promo(move);
-    std::printf("%c%c%c%c", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
-    if (promo >= 1 && promo <= 4) std::printf("%c", "?qrbn"[promo]);
-    std::printf(" %c", PIECE_LETTER[board->piece_on[from] % 6]);
-    std::printf(" [value = %d]", entry_score(entry));
+    const unsigned from = move_from(move), to = move_to(move);
+    char text[6];
+    OutputText out;  // a line at a time: the whole list can outgrow one text
+    out.printf("%s %c [value = %d]", parsing_move_to_text(move, text),
+               PIECE_LETTER[board->piece_on[from] % 6], entry_score(entry));
     if (board->piece_on[to] != NO_PIECE)
-      std::printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
-    std::printf("\n");
+      out.printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
+    out.text("\n");
   }
-  std::fflush(stdout);
 }
