@@ -46,6 +46,31 @@ inline void record_cut(const Board* board, uint64_t key, uint8_t depth, int scor
   movepick_store_killer(board, move, tt_move);
 }
 
+// search_pvs_move, kept inline in the node loop as it was before the root shared it.
+template <unsigned color, bool root>
+[[gnu::always_inline]] inline int pvs_move(Board* board, Move move, uint8_t depth, bool may_reduce,
+                                           int alpha, int beta) {
+  constexpr unsigned them = color ^ 1;
+  int r = 0;
+  if (may_reduce) {
+    const unsigned mover = board->piece_on[move_from(move)];
+    const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
+    makemove_make<color>(board, move);
+    r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
+  } else {
+    makemove_make<color>(board, move);
+  }
+  int s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-alpha - 1),
+                                   s16(-alpha));
+  // A reduced move that beats alpha is looked at again at full depth even above beta.
+  if (s > alpha && (root || r == 1 || s < beta)) {
+    makemove_genmaps(board);
+    s = -search_node<them, root>(board, depth - 1, s16(-beta), s16(-alpha));
+  }
+  makemove_takeback<them>(board, move);
+  return s;
+}
+
 }  // namespace
 
 int16_t search_draw_score(const Board* board) {
@@ -77,25 +102,7 @@ template bool search_is_reducible<BLACK>(const Board*, Move, bool, unsigned);
 
 template <unsigned color, bool root>
 int search_pvs_move(Board* board, Move move, uint8_t depth, bool may_reduce, int alpha, int beta) {
-  constexpr unsigned them = color ^ 1;
-  int r = 0;
-  if (may_reduce) {
-    const unsigned mover = board->piece_on[move_from(move)];
-    const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
-    makemove_make<color>(board, move);
-    r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
-  } else {
-    makemove_make<color>(board, move);
-  }
-  int s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-alpha - 1),
-                                   s16(-alpha));
-  // A reduced move that beats alpha is looked at again at full depth even above beta.
-  if (s > alpha && (root || r == 1 || s < beta)) {
-    makemove_genmaps(board);
-    s = -search_node<them, root>(board, depth - 1, s16(-beta), s16(-alpha));
-  }
-  makemove_takeback<them>(board, move);
-  return s;
+  return pvs_move<color, root>(board, move, depth, may_reduce, alpha, beta);
 }
 
 template <unsigned color>
@@ -225,7 +232,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   for (unsigned k = 1; k < n; k++) {
     if (async_is_stop_command_given.load()) return 0;
     move = static_cast<Move>(movepick_next(list, k, n));
-    s = search_pvs_move<color, false>(board, move, depth, !plain, a, beta);
+    s = pvs_move<color, false>(board, move, depth, !plain, a, beta);
     if (s > best) {
       best = s;
       best_move = move;
