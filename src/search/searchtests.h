@@ -2,7 +2,30 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-void test_search(const char* label, const char* expected, const char* fen, uint8_t depth);
-// Lists 1 to 4; any other number runs nothing and prints the summary with 0/0.
-void testsuite_search(int list);
+#include "board/testcounters.h"
+
+struct SearchTestRow {
+  const char* label;
+  const char* expected;  // the move to find, in UCI text
+  const char* fen;
+  uint8_t depth;
+};
+
+// The list "bench" runs.
+constexpr int BENCH_LIST = 3;
+
+// Lists 1 to 4; any other number has no rows.
+std::span<const SearchTestRow> search_test_rows(int list);
+
+// Searches the row's position to its depth with the progress lines; true when the move is found.
+bool test_search(const SearchTestRow& row);
+
+// Runs a list with its lines, then its time and "SEARCH TESTS solved/total"; returns the tally.
+// Any other number than 1 to 4 runs nothing and prints the summary with 0/0.
+TestCounters testsuite_search(int list);
+
+// "bench": list 3 as testsuite_search runs it, then "Nodes searched: N", the nodes of all its
+// searches, as the last line.
+TestCounters testsuite_bench();

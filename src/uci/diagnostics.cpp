@@ -96,7 +96,7 @@ void uci_cmd_test(char** tokens, int count) {
 
 void uci_cmd_bench() {
   if (!uci_require_idle("bench")) return;
-  testsuite_search(3);
+  testsuite_bench();
 }
 
 void uci_cmd_tt(char** tokens, int count) {
