@@ -47,7 +47,7 @@ Run run_list3() {
   dup2(fileno(sink), 1);
   const uint64_t before = search_total_nodes();
   const double start = now_s();
-  const TestCounters tally = testsuite_search(BENCH_LIST);
+  const SearchTally tally = testsuite_search(BENCH_LIST);
   Run r;
   r.seconds = now_s() - start;
   r.nodes = search_total_nodes() - before;

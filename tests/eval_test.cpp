@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/testcounters.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
 #include "eval/report.h"

@@ -848,7 +848,7 @@ TEST_F(Root, ListRowReportsAMissedMove) {
 
 TEST_F(Root, UnknownListRunsNothingAndReturnsAnEmptyTally) {
   testing::internal::CaptureStdout();
-  const TestCounters tally = testsuite_search(7);
+  const SearchTally tally = testsuite_search(7);
   const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
   EXPECT_EQ(tally.total, 0);
   EXPECT_EQ(tally.success, 0);

@@ -129,8 +129,8 @@ bool test_search(const SearchTestRow& row) {
   return false;
 }
 
-TestCounters testsuite_search(int list) {
-  TestCounters tally;
+SearchTally testsuite_search(int list) {
+  SearchTally tally;
   const int64_t t0 = clock_now_ms();
   for (const SearchTestRow& row : search_test_rows(list)) {
     if (test_search(row))
@@ -146,9 +146,9 @@ TestCounters testsuite_search(int list) {
   return tally;
 }
 
-TestCounters testsuite_bench() {
+SearchTally testsuite_bench() {
   const uint64_t before = search_total_nodes();
-  const TestCounters tally = testsuite_search(BENCH_LIST);
+  const SearchTally tally = testsuite_search(BENCH_LIST);
   output_printf("Nodes searched: %llu\n",
                 static_cast<unsigned long long>(search_total_nodes() - before));
   return tally;

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <span>
 
-#include "board/testcounters.h"
+// Outcome of one list: rows whose best move was found, missed, and run.
+struct SearchTally {
+  int64_t fail = 0;
+  int64_t success = 0;
+  int64_t total = 0;
+};
 
 struct SearchTestRow {
   const char* label;
@@ -24,8 +29,8 @@ bool test_search(const SearchTestRow& row);
 
 // Runs a list with its lines, then its time and "SEARCH TESTS solved/total"; returns the tally.
 // Any other number than 1 to 4 runs nothing and prints the summary with 0/0.
-TestCounters testsuite_search(int list);
+SearchTally testsuite_search(int list);
 
 // "bench": list 3 as testsuite_search runs it, then "Nodes searched: N", the nodes of all its
 // searches, as the last line.
-TestCounters testsuite_bench();
+SearchTally testsuite_bench();
