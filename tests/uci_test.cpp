@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -729,6 +730,49 @@ TEST(Diagnostics, PerftLinesStayWholeUnderASearch) {
     moves++;
   }
   EXPECT_EQ(moves, 20u);
+}
+
+// A reply without its clock reading (perft's total shows one only when time has passed).
+std::string masked(const std::string& l) {
+  static const std::regex clock(R"( \(time = [0-9.]+s mps = [0-9]+\))");
+  return std::regex_replace(l, clock, "");
+}
+
+TEST(Diagnostics, RepliesStayWholeUnderASearch) {
+  std::string commands;
+  for (int i = 0; i < 5; i++) commands += "perft 4\ntest e\neval\nd\n";
+  EngineProcess quiet;
+  EXPECT_EQ(run_engine(quiet, commands), 0);
+  std::vector<std::string> expected;
+  for (const std::string& l : quiet.replies()) expected.push_back(masked(l));
+  ASSERT_GT(expected.size(), 400u);
+
+  EngineProcess e;
+  e.send("go infinite\n" + commands + "stop\n");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  static const std::regex search_line(
+      R"(info depth \d+ (score cp -?\d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbnp]?)+ ?)"
+      R"(|currmove [a-h][1-8][a-h][1-8][qrbnp]? currmovenumber \d+))");
+  static const std::regex bestmove_line(R"(bestmove [a-h][1-8][a-h][1-8]( ponder \S+)?)");
+  std::vector<std::string> others;
+  size_t search_lines = 0;
+  for (const std::string& l : e.replies()) {
+    if (l.rfind("info depth ", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(l, search_line)) << l;
+      search_lines++;
+    } else if (is_bestmove(l)) {
+      EXPECT_TRUE(std::regex_match(l, bestmove_line)) << l;
+    } else {
+      // Nothing of a search line inside a reply, and the replies as an idle engine gives them.
+      EXPECT_EQ(l.find("info"), std::string::npos) << l;
+      EXPECT_EQ(l.find("bestmove"), std::string::npos) << l;
+      others.push_back(masked(l));
+    }
+  }
+  EXPECT_GT(search_lines, 0u);
+  EXPECT_EQ(others, expected);
 }
 
 TEST(Diagnostics, QuietWordsAndTableKey) {

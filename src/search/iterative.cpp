@@ -2,10 +2,10 @@
 #include "search/iterative.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "board/clock.h"
 #include "board/movetext.h"
+#include "board/output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
@@ -28,13 +28,6 @@ std::atomic<uint64_t> total_nodes{0};
 
 inline int16_t s16(int v) { return static_cast<int16_t>(v); }
 inline int16_t entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
-
-void print_move_or_none(Move move) {
-  if (move == 0)
-    std::printf("none");
-  else
-    parsing_printmove(move);
-}
 
 // The table move of the position after `move`, refreshing that entry; 0 without a hit.
 template <unsigned color>
@@ -159,12 +152,9 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
         }
         move = static_cast<Move>(movepick_next(work, k, n));
         if (report && previous_nodes > CURRMOVE_NODES) {
-          flockfile(stdout);
-          std::printf("info depth %hhu currmove ", depth);
-          print_move_or_none(move);
-          std::printf(" currmovenumber %d\n", static_cast<int>(k + 1));
-          std::fflush(stdout);
-          funlockfile(stdout);
+          char text[MOVE_TEXT_ROOM];
+          output_printf("info depth %hhu currmove %s currmovenumber %d\n", depth,
+                        parsing_move_or_none_to_text(move, text), static_cast<int>(k + 1));
         }
         int s;
         if (check) {
@@ -246,16 +236,14 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
   const int64_t elapsed = now - start_ms;
   const uint64_t nodes = node_count.load();
   const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
-  // The line is written in pieces; holding the stream keeps the command thread's replies
-  // ("readyok") from landing inside it.
-  flockfile(stdout);
-  std::printf("info depth %d score cp %d nodes %llu nps %llu", depth, score,
-              static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
-  std::printf(" pv ");
-  parsing_printpv(board, move, depth);
-  std::printf("\n");
-  std::fflush(stdout);
-  funlockfile(stdout);
+  {
+    OutputText line;
+    line.printf("info depth %d score cp %d nodes %llu nps %llu", depth, score,
+                static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
+    line.text(" pv ");
+    parsing_printpv(line, board, move, depth);
+    line.text("\n");
+  }
   result.move = move;
   result.ponder = reply_move<color>(board, move);
   result.score = score;
@@ -267,19 +255,19 @@ template void search_set_results<WHITE, true>(SearchResult&, Board*, uint8_t, in
 template void search_set_results<BLACK, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
                                               int64_t);
 
-void parsing_printpv(Board* board, uint16_t move, uint8_t depth) {
+void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth) {
   if (depth == 0) return;
   if (move == 0) {
-    std::printf("none");
+    out.text("none");
     return;
   }
-  parsing_printmove(move);
+  parsing_printmove(out, move);
   makemove_makef(board, move);
   if (const TranspositionEntry* e = transpositions_lookup(board->key())) {
     // The walk trusts the key; a move that is not legal here would come from a collision.
     if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
-      std::printf(" ");
-      parsing_printpv(board, e->move, static_cast<uint8_t>(depth - 1));
+      out.text(" ");
+      parsing_printpv(out, board, e->move, static_cast<uint8_t>(depth - 1));
     }
   }
   makemove_takebackf(board, move);

@@ -1,8 +1,7 @@
 // Move ordering: one cheap static score per move, lazy selection, two killers per absolute ply.
 #include "search/movepick.h"
 
-#include <cstdio>
-
+#include "board/output.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
 
@@ -91,17 +90,17 @@ void movepick_print_order(const Board* board) {
                                               : static_score<BLACK>(board, move);
     list[i] = with_score(list[i], score);
   }
+  OutputText out;
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
     const Move move = static_cast<Move>(entry);
     const unsigned from = move_from(move), to = move_to(move), promo = move_promo(move);
-    std::printf("%c%c%c%c", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
-    if (promo >= 1 && promo <= 4) std::printf("%c", "?qrbn"[promo]);
-    std::printf(" %c", PIECE_LETTER[board->piece_on[from] % 6]);
-    std::printf(" [value = %d]", entry_score(entry));
+    out.printf("%c%c%c%c", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
+    if (promo >= 1 && promo <= 4) out.printf("%c", "?qrbn"[promo]);
+    out.printf(" %c", PIECE_LETTER[board->piece_on[from] % 6]);
+    out.printf(" [value = %d]", entry_score(entry));
     if (board->piece_on[to] != NO_PIECE)
-      std::printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
-    std::printf("\n");
+      out.printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
+    out.printf("\n");
   }
-  std::fflush(stdout);
 }

@@ -1,29 +1,26 @@
 // The built-in search regression lists: fixed positions, the move to find and the depth.
 #include "search/searchtests.h"
 
-#include <cstdio>
-
 #include "board/clock.h"
 #include "board/fen.h"
 #include "board/movetext.h"
+#include "board/output.h"
 #include "board/testcounters.h"
 #include "search/iterative.h"
 
 void test_search(const char* label, const char* expected, const char* fen, uint8_t depth) {
   Board board = parsing_from_fen_text(fen);
-  std::printf("\ntesting %s ...\n", label);
+  output_printf("\ntesting %s ...\n", label);
   parsing_printboard(&board);
-  std::printf("\n");
+  output_printf("\n");
   const Move want = parsing_move_from_uci(expected);
   const Move got = search_iterative(&board, depth, true);
   if (got == want) {
     test_counters.success++;
   } else {
-    std::printf("SEARCH FAIL: '%s' depth=%d (should ", label, depth);
-    parsing_printmove(want);
-    std::printf(" was ");
-    parsing_printmove(got);
-    std::puts(") ");
+    char want_text[MOVE_TEXT_ROOM], got_text[MOVE_TEXT_ROOM];
+    output_printf("SEARCH FAIL: '%s' depth=%d (should %s was %s) \n", label, depth,
+                  parsing_move_to_text(want, want_text), parsing_move_to_text(got, got_text));
     test_counters.fail++;
   }
   test_counters.total++;
@@ -153,8 +150,8 @@ void testsuite_search(int list) {
     default:
       break;
   }
-  std::printf("time %.3fs\n", static_cast<double>(clock_now_ms() - t0) / 1000.0);
-  std::printf("SEARCH TESTS %ld/%ld \n", static_cast<long>(test_counters.success),
-              static_cast<long>(test_counters.total));
-  std::fflush(stdout);
+  OutputText out;
+  out.printf("time %.3fs\n", static_cast<double>(clock_now_ms() - t0) / 1000.0);
+  out.printf("SEARCH TESTS %ld/%ld \n", static_cast<long>(test_counters.success),
+             static_cast<long>(test_counters.total));
 }

@@ -3,10 +3,10 @@
 // only between searches.
 #include "search/transpositions.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "board/output.h"
 #include "board/require.h"
 
 namespace {
@@ -63,6 +63,24 @@ uint32_t store_slot(uint64_t key) {
       if (array[i].key == key || array[i].age <= AGE_REPLACEABLE) return i;
   }
   return e;
+}
+
+void append_line(OutputText& out, int index) {
+  // Only slots 0..size-1 exist; other indexes are taken modulo the size.
+  index = static_cast<int>(((static_cast<int64_t>(index) % size) + size) % size);
+  const TranspositionEntry& e = array[index];
+  const int nat = static_cast<int>(natural_slot(e.key));
+  const char first = e.depth == 0 ? ' ' : (e.age != 0 ? 'A' : 'O');
+  const char second = (index == nat && e.age != 0) ? 'N' : ' ';
+  out.printf("[ %c %c | i: %6d | nat: %6d | age: %7d | d: %2d | ", first, second, index, nat, e.age,
+             e.depth);
+  out.printf(" | hash: %20llu] ", static_cast<unsigned long long>(e.key));
+  const unsigned m = e.move;
+  out.printf("%c%c%c%c", 'a' + (m & 7), '1' + ((m >> 3) & 7), 'a' + ((m >> 6) & 7),
+             '1' + ((m >> 9) & 7));
+  const unsigned promo = (m >> 12) & 7;
+  if (promo >= 1 && promo <= 5) out.printf("%c", "?qrbnp"[promo]);
+  out.printf(" eval %d\n", e.score);
 }
 
 }  // namespace
@@ -163,21 +181,13 @@ bool transpositions_resize(int megabytes) {
 void transpositions_reset_put_counter() { put_counter = 0; }
 
 void transpositions_print_line(int index) {
-  // Only slots 0..size-1 exist; other indexes are taken modulo the size.
-  index = static_cast<int>(((static_cast<int64_t>(index) % size) + size) % size);
-  const TranspositionEntry& e = array[index];
-  const int nat = static_cast<int>(natural_slot(e.key));
-  const char first = e.depth == 0 ? ' ' : (e.age != 0 ? 'A' : 'O');
-  const char second = (index == nat && e.age != 0) ? 'N' : ' ';
-  std::printf("[ %c %c | i: %6d | nat: %6d | age: %7d | d: %2d | ", first, second, index, nat,
-              e.age, e.depth);
-  std::printf(" | hash: %20llu] ", static_cast<unsigned long long>(e.key));
-  const unsigned m = e.move;
-  std::printf("%c%c%c%c", 'a' + (m & 7), '1' + ((m >> 3) & 7), 'a' + ((m >> 6) & 7),
-              '1' + ((m >> 9) & 7));
-  const unsigned promo = (m >> 12) & 7;
-  if (promo >= 1 && promo <= 5) std::printf("%c", "?qrbnp"[promo]);
-  std::printf(" eval %d\n", e.score);
+  OutputText out;
+  append_line(out, index);
+}
+
+void transpositions_print_lines(int count) {
+  OutputText out;
+  for (int i = 0; i < count; i++) append_line(out, i);
 }
 
 void transpositions_print_status() {
@@ -199,23 +209,23 @@ void transpositions_print_status() {
   }
   const int64_t size_div = size / 100;
   const int64_t occ_div = occupied / 100;
-  std::printf("entries = %d/%d (%d%%)\n", static_cast<int>(occupied), size,
-              static_cast<int>(size_div ? occupied / size_div : 0));
-  std::printf("natural = %d/%d (%d%%)\n", static_cast<int>(natural), static_cast<int>(occupied),
-              static_cast<int>(occ_div ? natural / occ_div : 0));
-  std::printf("average offset = %d, largest = %d\n",
-              static_cast<int>(occupied ? offset_sum / occupied : 0), static_cast<int>(largest));
-  std::printf("average age = %d\n", static_cast<int>(occupied ? age_sum / occupied : 0));
+  OutputText out;
+  out.printf("entries = %d/%d (%d%%)\n", static_cast<int>(occupied), size,
+             static_cast<int>(size_div ? occupied / size_div : 0));
+  out.printf("natural = %d/%d (%d%%)\n", static_cast<int>(natural), static_cast<int>(occupied),
+             static_cast<int>(occ_div ? natural / occ_div : 0));
+  out.printf("average offset = %d, largest = %d\n",
+             static_cast<int>(occupied ? offset_sum / occupied : 0), static_cast<int>(largest));
+  out.printf("average age = %d\n", static_cast<int>(occupied ? age_sum / occupied : 0));
 }
 
 void transpositions_print_row(uint64_t key, int offset) {
   const int64_t r = static_cast<int64_t>(transpositions_probe(key)) + offset;
-  auto line = [](int64_t i) {
-    transpositions_print_line(static_cast<int>(((i % size) + size) % size));
-  };
+  OutputText out;
+  auto line = [&out](int64_t i) { append_line(out, static_cast<int>(((i % size) + size) % size)); };
   for (int64_t i = r - 4; i < r; i++) line(i);
-  std::printf("*\n");
+  out.text("*\n");
   line(r);
-  std::printf("*\n");
+  out.text("*\n");
   for (int64_t i = r + 1; i <= r + 4; i++) line(i);
 }

@@ -39,5 +39,7 @@ bool transpositions_resize(int megabytes);
 void transpositions_reset_put_counter();
 
 void transpositions_print_line(int index);
+// The lines of slots 0 to count - 1, written as one block.
+void transpositions_print_lines(int count);
 void transpositions_print_status();
 void transpositions_print_row(uint64_t key, int offset);

@@ -1,6 +1,5 @@
 // The engine's own words for a person at a terminal.
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,21 +120,14 @@ void uci_cmd_tt(char** tokens, int count) {
     const long size = transpositions_size();
     long n = count >= 3 ? strtol(tokens[2], nullptr, 10) : 0;
     if (n == 0 || n > size) n = size;  // only slots 0 to size - 1 exist
-    for (long i = 0; i < n; i++) transpositions_print_line(static_cast<int>(i));
-    fflush(stdout);
+    transpositions_print_lines(static_cast<int>(n));
   } else {
     const int offset = count >= 3 ? read_int(tokens[2]) : 0;
     transpositions_print_row(curr_board->key(), offset);
   }
 }
 
-void uci_cmd_eval() {
-  // The report is written in many pieces; holding the stream keeps the lines of a running
-  // search out of it.
-  flockfile(stdout);
-  eval_print_report(curr_board);
-  funlockfile(stdout);
-}
+void uci_cmd_eval() { eval_print_report(curr_board); }
 
 void uci_cmd_moveorder() {
   if (!uci_require_idle("moveorder")) return;
