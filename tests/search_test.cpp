@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <random>
@@ -697,6 +698,30 @@ TEST_F(Root, FindsMatesAndPromotions) {
     if (r.expected) {
       EXPECT_EQ(text_of(got), r.expected) << r.fen;
     }
+  }
+}
+
+// Nine queens and more: the static score stays below the mate scores, so the mate is found.
+TEST_F(Root, MateInOneAmongManyQueens) {
+  const char* const fens[] = {
+      "1N1Q1Q2/2Q5/1R6/QQ1K1B2/Q1Q5/3RQ2B/4Q3/4N2k w - - 0 1",
+      "8/3k4/3B4/Q1Q3Q1/5Q2/Q2K1Q2/1QQ5/1Q6 w - - 0 1",
+      "4Q2Q/Q3Q3/8/8/Q6Q/Q1Q1Q3/8/2K2k2 w - - 0 1",
+      "1Q1Q4/8/QK5Q/5Q2/1Q3Q1B/1QQ4R/8/6k1 w - - 0 1",
+      "4n2K/4q3/3rq2b/q1q5/qq1k1b2/1r6/2q5/1n1q1q2 b - - 0 1",
+      "6K1/8/1qq4r/1q3q1b/5q2/qk5q/8/1q1q4 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    transpositions_clear();
+    const Board b = read(fen);
+    EXPECT_LE(std::abs(eval_evaluate(&b)), EVAL_LIMIT) << fen;
+    const Move got = search_iterative(&b, 4, false);
+    ASSERT_TRUE(parsing_is_valid_move(&b, got)) << fen;
+    Board after = b;
+    makemove_makef(&after, got);
+    uint32_t replies[MAX_MOVES];
+    EXPECT_TRUE(in_check(after)) << fen << " " << text_of(got);
+    EXPECT_EQ(movegen_generate_all(&after, replies), 0u) << fen << " " << text_of(got);
   }
 }
 
