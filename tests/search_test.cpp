@@ -165,6 +165,26 @@ TEST_F(Search, RepetitionLooksBackTwoToSixteenPliesAcrossTheRingStart) {
   }
 }
 
+// Knight moves out and back, 1030 plies: every position from the fourth ply on repeats the one
+// four plies before, also where the ring's index wraps and the look back crosses it.
+TEST_F(Search, RepetitionInAGameLongerThanTheRing) {
+  const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (int ply = 1; ply <= 1030; ply++) {
+    makemove_makef(&b, mv(cycle[(ply - 1) % 4]));
+    ASSERT_EQ(b.history_index, ply % 256);
+    EXPECT_EQ(search_is_repetition(&b), ply >= 4) << ply;
+  }
+  // After a pawn move nothing repeats until the knights have come round again.
+  makemove_makef(&b, mv("e2e4"));
+  EXPECT_FALSE(search_is_repetition(&b));
+  const char* const back[] = {"f6g8", "f3g1", "g8f6", "g1f3"};
+  for (int ply = 1; ply <= 16; ply++) {
+    makemove_makef(&b, mv(back[(ply - 1) % 4]));
+    EXPECT_EQ(search_is_repetition(&b), ply >= 4) << ply;
+  }
+}
+
 TEST_F(Search, OneReplyKeepsTheDepthAndStoresNothing) {
   // Black's king has one legal move, h8h7.
   const char* fen = "7k/8/8/8/8/8/8/K5R1 b - - 0 1";

@@ -8,7 +8,6 @@
 #include "board/output.h"
 #include "board/require.h"
 #include "eval/report.h"
-#include "movegen/makemove.h"
 #include "movegen/perft.h"
 #include "search/movepick.h"
 #include "search/search.h"
@@ -54,7 +53,7 @@ void uci_cmd_do(char** tokens, int count) {
       output_printf("info string illegal move: %s\n", parsing_move_to_text(move, text));
       return;
     }
-    makemove_makef(curr_board, move);
+    uci_play_move(move);
     return;
   }
   if (!uci_require_idle("do")) return;
@@ -64,7 +63,7 @@ void uci_cmd_do(char** tokens, int count) {
     output_printf("info string illegal move: %s\n", tokens[1]);
     return;
   }
-  makemove_makef(curr_board, move);  // the null move ends with "invalid move"
+  uci_play_move(move);  // the null move ends with "invalid move"
 }
 
 void uci_cmd_perft(char** tokens, int count) {
@@ -142,5 +141,5 @@ void uci_cmd_pf(char** tokens, int count) {
     output_printf("info string %s\n", problem);
     return;
   }
-  *curr_board = board;
+  uci_set_position(board);
 }

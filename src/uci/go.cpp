@@ -106,8 +106,10 @@ void uci_cmd_go(char** tokens, int count) {
   // end of its search. Left on, it would cut the next search short (or trip the check below).
   timecontrol_clear();
 
+  // The book reads the game's length from history_index, which wraps: a game of a full ring
+  // or more is past the book whatever the index says.
   Move book = MOVE_NONE, reply = MOVE_NONE;
-  if (opening_probe(curr_board, &book, &reply)) {
+  if (curr_plies < HISTORY_SIZE && opening_probe(curr_board, &book, &reply)) {
     currmove = search_ready_handle(book);
     parsing_printbestmove(book, reply);
     return;
