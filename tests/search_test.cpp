@@ -498,6 +498,80 @@ TEST_F(Table, EveryStoreCountsTowardTheNextPass) {
   EXPECT_EQ(transpositions_entry(20).age, 12);
 }
 
+// Up to the default size a maintenance step is the pass over the whole table, first slot to
+// last, as the search and "go" have always run it.
+TEST_F(Table, DefaultSizeIsSweptWholeInOneStep) {
+  ASSERT_TRUE(transpositions_resize(TT_DEFAULT_MB));
+  const uint64_t size = transpositions_size();
+  transpositions_put(size, 1, 0, 0, exact);             // slot 0
+  transpositions_put(2 * size - 1, 1, 0, 0, exact);     // the last slot
+  transpositions_put(size + size / 2, 1, 0, 0, exact);  // the middle
+  for (uint8_t age : {11, 10}) {
+    transpositions_clean_slice();
+    for (uint64_t slot : {uint64_t{0}, size - 1, size / 2})
+      EXPECT_EQ(transpositions_entry(static_cast<int>(slot)).age, age) << slot;
+  }
+}
+
+// A larger table is swept in equal slices, one per step, at a step every size / 24 / slices
+// stores: the whole table as often as before, but no step longer than a default table's pass.
+TEST_F(Table, LargerTablesAreSweptInSlices) {
+  constexpr int MB = 513;  // five slices
+  ASSERT_TRUE(transpositions_resize(MB));
+  const int64_t size = transpositions_size();
+  const int64_t slice = (size + 4) / 5;
+  const int64_t slots[] = {0, slice - 1, slice, 4 * slice, size - 1};
+  for (int64_t s : slots) transpositions_put(static_cast<uint64_t>(size + s), 1, 0, 0, exact);
+  auto ages = [&] {
+    std::vector<int> a;
+    for (int64_t s : slots) a.push_back(transpositions_entry(static_cast<int>(s)).age);
+    return a;
+  };
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 12, 12, 12}));
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 11, 12, 12}));
+  transpositions_clean_slice();
+  transpositions_clean_slice();
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 11, 11, 11}));
+  transpositions_clean();  // every slice once more
+  EXPECT_EQ(ages(), (std::vector<int>{10, 10, 10, 10, 10}));
+
+  // The step comes with the (size / 24 / 5)-th store since the last one and takes the first
+  // slice again.
+  const int freq = static_cast<int>(size / 24 / 5);
+  const uint64_t other = static_cast<uint64_t>(2 * size + 2 * slice);
+  for (int i = 1; i < freq; i++) transpositions_put(other, 1, 0, 0, exact);
+  EXPECT_EQ(ages(), (std::vector<int>{10, 10, 10, 10, 10}));
+  transpositions_put(other, 1, 0, 0, exact);
+  EXPECT_EQ(ages(), (std::vector<int>{9, 9, 10, 10, 10}));
+}
+
+// Several threads zero a large table: nothing of it is left, from the first slot to the last.
+TEST_F(Table, ClearAndResizeZeroEveryPartOfALargeTable) {
+  constexpr int MB = 513;
+  ASSERT_TRUE(transpositions_resize(MB));
+  const int64_t size = transpositions_size();
+  std::vector<int64_t> slots;
+  for (int64_t s = 0; s < size; s += 999983) slots.push_back(s);
+  slots.push_back(size / 2 - 1);
+  slots.push_back(size / 2);
+  slots.push_back(size - 1);
+  for (int round = 0; round < 2; round++) {
+    for (int64_t s : slots) transpositions_put(static_cast<uint64_t>(size + s), 7, 1, 1, exact);
+    for (int64_t s : slots) ASSERT_EQ(transpositions_entry(static_cast<int>(s)).age, 12);
+    if (round == 0)
+      transpositions_clear();
+    else
+      ASSERT_TRUE(transpositions_resize(MB));
+    for (int64_t s : slots) {
+      const TranspositionEntry& e = transpositions_entry(static_cast<int>(s));
+      EXPECT_EQ(e.key | e.move | e.score | e.flag | e.depth | e.age, 0u) << s << " " << round;
+    }
+  }
+}
+
 TEST_F(Table, ClearAndResize) {
   transpositions_put(key_at(5, 1), 1, 0, 0, exact);
   transpositions_clear();

@@ -872,6 +872,20 @@ TEST(Diagnostics, RepliesStayWholeUnderASearch) {
   EXPECT_EQ(others, expected);
 }
 
+// The table printouts are flushed like every reply: a GUI on a pipe sees them at once.
+TEST(Diagnostics, TablePrintoutsReachThePipeAtOnce) {
+  EngineProcess e;
+  e.line("setoption name Hash value 1");
+  e.line("tt status");
+  EXPECT_TRUE(e.read_prefix("average age = ", WAIT_MS));
+  e.line("tt row");
+  EXPECT_TRUE(e.read_prefix("[ ", WAIT_MS));
+  e.line("tt print 3");
+  EXPECT_TRUE(e.read_prefix("[     | i:      2 |", WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+}
+
 TEST(Diagnostics, QuietWordsAndTableKey) {
   EngineProcess e;
   EXPECT_EQ(run_engine(e, "test\ntest x\ntt nothing\ntt clearXYZ\ntt clean\ntt\nd\ninfo\n"), 0);

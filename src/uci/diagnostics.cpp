@@ -112,7 +112,6 @@ void uci_cmd_tt(char** tokens, int count) {
     transpositions_clear();
   } else if (!strncmp(word, "clean", 5)) {
     transpositions_clean();
-    transpositions_reset_put_counter();
   } else if (!strncmp(word, "status", 6)) {
     transpositions_print_status();
   } else if (!strncmp(word, "print", 5)) {

@@ -65,10 +65,7 @@ void clocked(char** args, int n) {
       return;
     }
     start.store(clock_now_ms());
-    if (allotted >= CLEAN_THRESHOLD) {
-      transpositions_clean();
-      transpositions_reset_put_counter();
-    }
+    if (allotted >= CLEAN_THRESHOLD) transpositions_clean_slice();
     currmove = uci_launch_search(curr_board, DEPTH_UNBOUNDED, true);
     pondering_launch = uci_launch_number();
     return;
@@ -86,10 +83,7 @@ void clocked(char** args, int n) {
   is_in_time_manage_mode.store(true);
   const int64_t begin = clock_now_ms();
   start.store(begin);
-  if (allotted >= CLEAN_THRESHOLD) {
-    transpositions_clean();
-    transpositions_reset_put_counter();
-  }
+  if (allotted >= CLEAN_THRESHOLD) transpositions_clean_slice();
   currmove = uci_launch_search(curr_board, DEPTH_UNBOUNDED, true);
   uci_arm_timer(uci_deadline_after(begin, allotted), stop_if_still_searching);
 }
