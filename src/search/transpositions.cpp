@@ -4,6 +4,7 @@
 #include "search/transpositions.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,9 +66,13 @@ size_t bytes_of(int64_t entries) {
   return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
 }
 
-// Storage only: its pages are touched by zero_entries.
+// Storage only: its pages are touched by zero_entries. A table larger than the machine's memory
+// is refused: touching it would end the process.
 TranspositionEntry* allocate(int64_t entries) {
   const size_t bytes = bytes_of(entries);
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0 && bytes / static_cast<size_t>(page) >= static_cast<size_t>(pages))
+    return nullptr;
   void* p = std::aligned_alloc(HUGE_PAGE, bytes);
 #ifdef MADV_HUGEPAGE
   // Fewer pages to fault in while zeroing, fewer translation misses while searching.
