@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+// GCC 12 reports a false "maybe uninitialized" inside libstdc++'s regex in the sanitizer build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <string>
 #include <vector>
