@@ -31,6 +31,8 @@ TranspositionEntry* transpositions_lookup(uint64_t key);
 // Starts loading the natural slot of `key` into the cache; changes nothing.
 void transpositions_prefetch(uint64_t key);
 int transpositions_size();
+// Permille of used entries, counted over the first 1000.
+int transpositions_hashfull();
 
 void transpositions_clean();
 void transpositions_clear();
