@@ -106,7 +106,8 @@ TEST(Allotment, MovesToGoWorkedExamples) {
   } cases[] = {
       // (60000 - 20 x 10) x (4 x 29 + 19) / (4 x 29 x 20)
       {"one minute for 20 moves", {60000, 0, 24, false, 0}, 20, 3479},
-      {"the last move before the control", {60000, 0, 24, false, 0}, 1, 59990},
+      {"the last move before the control", {60000, 0, 24, false, 0}, 1, 59990 * 9 / 10},
+      {"two moves left", {60000, 0, 24, false, 0}, 2, 59980 * 45 / 88},
       {"overhead on every move", {60000, 0, 24, false, 100}, 20, (60000 - 2200) * 135 / 2320},
       {"increments before the control",
        {60000, 1000, 24, false, 0},
@@ -115,7 +116,7 @@ TEST(Allotment, MovesToGoWorkedExamples) {
       {"ponder and phase change nothing", {60000, 0, 4, true, 0}, 20, 3479},
       {"clock below 50 ms", {40, 0, 24, false, 0}, 5, -1},
       {"clock within two increments", {1000, 600, 24, false, 0}, 5, 300},
-      {"margins above the clock", {300, 0, 24, false, 50}, 40, 300 - 60 * 40},
+      {"margins above the clock", {300, 0, 24, false, 50}, 40, (300 - 60 * 40) * 9 / 10},
   };
   for (const Case& c : cases) EXPECT_EQ(uci_control_allotment(c.in, c.moves), c.expected) << c.name;
   const ClockInput huge{INT64_MAX, INT64_MAX, 24, false, 0};
@@ -134,7 +135,9 @@ TEST(Allotment, MovesToGoNeverRunsTheClockOutBeforeTheControl) {
             const int64_t a = uci_control_allotment({left, inc, 24, false, overhead}, m);
             ASSERT_GT(a, 0) << clock << " " << m;
             // Within two increments the clock gets half an increment, as without movestogo.
-            if (left > 2 * inc) EXPECT_GE(a * m, left - (overhead + 10) * m) << clock << " " << m;
+            if (left > 2 * inc) {
+              EXPECT_GE(a * m * 10 + 10, (left - (overhead + 10) * m) * 9) << clock << " " << m;
+            }
             left -= a + overhead;
             ASSERT_GT(left, 0) << clock << "+" << inc << " overhead " << overhead << ", " << moves
                                << " moves, at " << m;
@@ -785,7 +788,9 @@ TEST(GoLimits, MateEndsOnceAForcedMateIsProven) {
     const std::vector<std::string> lines = search_lines(e);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(c.score), std::string::npos) << lines.back();
-    if (c.best) EXPECT_EQ(e.count_prefix(std::string("bestmove ") + c.best), 1u) << join(e.lines);
+    if (c.best) {
+      EXPECT_EQ(e.count_prefix(std::string("bestmove ") + c.best), 1u) << join(e.lines);
+    }
   }
 }
 
@@ -982,11 +987,11 @@ TEST(Options, StandardInfoLines) {
       EXPECT_GE(n, last) << l;
       last = n;
     }
-    if (c.last_score)
-      EXPECT_NE(lines.back().find(c.last_score), std::string::npos) << lines.back();
-    else
-      EXPECT_NE(lines.back().find("score cp "), std::string::npos) << lines.back();
-    if (c.bestmove) EXPECT_EQ(e.lines.back().rfind(c.bestmove, 0), 0u) << e.lines.back();
+    const std::string score = c.last_score ? c.last_score : "score cp ";
+    EXPECT_NE(lines.back().find(score), std::string::npos) << lines.back();
+    if (c.bestmove) {
+      EXPECT_EQ(e.lines.back().rfind(c.bestmove, 0), 0u) << e.lines.back();
+    }
   }
 }
 

@@ -71,7 +71,9 @@ int64_t uci_control_allotment(const ClockInput& in, int64_t moves_to_go) {
   const __int128 usable = in.time + static_cast<__int128>(in.increment) * (m - 1) - margins;
   // The share grows from 1 at the last move towards 5/4 for many moves left.
   const __int128 share = usable * (4 * (m + 9) + (m - 1)) / (4 * (m + 9) * m);
-  return clamp64(std::min(share, in.time - margins));
+  // The last moves keep a tenth of the clock against a search that overruns its allotment.
+  const __int128 cap = (in.time - margins) * 9 / 10;
+  return clamp64(std::min(share, cap));
 }
 
 int64_t uci_ponderhit_allotment(int64_t allotted, int64_t pondered) {

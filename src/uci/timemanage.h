@@ -28,7 +28,7 @@ int64_t uci_allotment(const ClockInput& in, int r);
 // Milliseconds granted with `moves_to_go` (at least 1) moves left to the next time control:
 // the clock and the increments that come before the control, less Move Overhead and 10 ms for
 // each of those moves, shared out evenly with up to a quarter more for early moves, and never
-// more than the clock less those margins. The short-clock answers (-1, half the increment) are
+// more than nine tenths of the clock less those margins. The short-clock answers (-1, half the increment) are
 // uci_allotment's.
 int64_t uci_control_allotment(const ClockInput& in, int64_t moves_to_go);
 
