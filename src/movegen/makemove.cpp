@@ -46,6 +46,7 @@ void makemove_make(Board* board, Move move) {
 
   next.castling = cur.castling;
   next.captured = taken;
+  next.halfmove_clock_before = board->halfmove_clock;
   uint64_t k = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
 
   // A move from or onto a rook's home corner ends that right; most moves touch none.
@@ -128,7 +129,9 @@ void makemove_takeback(Board* board, Move move) {
   Side& them = board->sides[color];
 
   const unsigned placed = board->piece_on[to];
-  const unsigned taken = board->history[board->history_index].captured;
+  const HistoryEntry& undone = board->history[board->history_index];
+  const unsigned taken = undone.captured;
+  board->halfmove_clock = undone.halfmove_clock_before;
 
   us.pieces[placed] ^= bit(to);
   board->piece_on[to] = NO_PIECE;
@@ -170,7 +173,6 @@ void makemove_takeback(Board* board, Move move) {
   }
 
   board->to_move = mover;
-  board->halfmove_clock = (restored == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock - 1;
 }
 
 template void makemove_make<WHITE>(Board*, Move);
