@@ -6,6 +6,7 @@
 #include "board/clock.h"
 #include "board/movetext.h"
 #include "board/output.h"
+#include "board/workers.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
@@ -28,8 +29,9 @@ template <unsigned color>
 Move reply_move(Board* board, Move move) {
   if (move == 0) return 0;
   makemove_make<color>(board, move);
-  const TranspositionEntry* e = transpositions_lookup(board->key());
-  const Move reply = e ? e->move : 0;
+  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
+  // Another thread's store or a key collision may leave a move that is not legal here.
+  const Move reply = e && e->move != 0 && parsing_is_valid_move(board, e->move) ? e->move : 0;
   makemove_takeback<color ^ 1>(board, move);
   makemove_genmaps(board);
   return reply;
@@ -42,23 +44,27 @@ bool list_holds(const uint32_t* list, unsigned n, Move move) {
 }
 
 // Usable table answer for the whole root at `depth`, or NO_SCORE.
-int16_t root_table_value(const TranspositionEntry* e, uint8_t depth) {
-  if (e->depth < depth) return NO_SCORE;
-  if (e->flag == exact && e->score != NO_SCORE) return e->score;
-  if (e->flag == lower_bound && e->score >= INFINITE) return INFINITE;
-  if (e->flag == upper_bound && e->score <= -INFINITE) return -INFINITE;
+int16_t root_table_value(const TranspositionEntry& e, uint8_t depth) {
+  if (e.depth < depth) return NO_SCORE;
+  if (e.flag == exact && e.score != NO_SCORE) return e.score;
+  if (e.flag == lower_bound && e.score >= INFINITE) return INFINITE;
+  if (e.flag == upper_bound && e.score <= -INFINITE) return -INFINITE;
   return NO_SCORE;
 }
 
+// The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
+// the stop flag is raised, counts its nodes over the whole search, and runs every other
+// iteration a ply deeper than the main search so that the threads' trees differ.
 template <unsigned color>
-Move iterate(Board* copy, uint8_t max_depth, bool report) {
+Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
   constexpr unsigned them = color ^ 1;
+  SearchState& state = *this_search;
   // Reports made without a timed iteration count from the start of the whole search.
   const int64_t search_start = clock_now_ms();
   SearchResult result;
   Move best_move = 0;
 
-  search_state.node_count.store(1);
+  if (helper == 0) search_begin_iteration();
   uint32_t root[MAX_MOVES];
   const unsigned n = movegen_generate<color, true>(copy, root);
   const bool check = in_check(*copy);
@@ -87,12 +93,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     search_set_results<color, true>(result, copy, 1, no_move_score, 0, search_start);
   }
   makemove_genmaps(copy);
-  total_nodes.fetch_add(search_state.node_count.load());
+  if (helper == 0) total_nodes.fetch_add(state.node_count.load());
 
   uint64_t previous_nodes = 0;
   for (int d = 2; d <= max_depth; d++) {
-    const uint8_t depth = static_cast<uint8_t>(d);
-    search_state.node_count.store(1);
+    const uint8_t depth = static_cast<uint8_t>(helper != 0 && d < 255 ? d + (helper & 1) : d);
+    if (helper == 0) search_begin_iteration();
     const int64_t t0 = clock_now_ms();
     bool finished = false;
 
@@ -104,9 +110,9 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
 
     Move tt_move = 0;
     if (!finished) {
-      if (const TranspositionEntry* e = transpositions_lookup(copy->key())) {
+      if (const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key())) {
         tt_move = e->move;
-        const int16_t value = root_table_value(e, depth);
+        const int16_t value = root_table_value(*e, depth);
         // A table move that is not a root move can only come from a key collision.
         if (value != NO_SCORE && copy->halfmove_clock < 100 && !search_is_repetition(copy) &&
             list_holds(root, n, tt_move)) {
@@ -167,14 +173,25 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       makemove_genmaps(copy);
     }
 
-    previous_nodes = search_state.node_count.load();
-    total_nodes.fetch_add(previous_nodes);
+    if (helper != 0) {
+      if (async_is_stop_command_given.load()) break;
+      continue;
+    }
+    previous_nodes = state.node_count.load();
+    total_nodes.fetch_add(state.node_count.load());
     if (d == 255 || async_is_stop_command_given.load()) break;
     if (search_state.is_in_time_manage_mode.load() &&
         clock_now_ms() - search_state.start.load() > (search_state.allotted_time.load() / 4) * 3)
       break;
   }
+  if (helper != 0) return best_move;
 
+  // Every helper has stopped before the search counts as ended.
+  if (workers_count() > 0) {
+    async_is_stop_command_given.store(true);
+    workers_wait();
+    total_nodes.fetch_add(search_helper_nodes());
+  }
   timecontrol_clear();
   async_is_currently_searching.store(false);
   async_is_stop_command_given.store(false);
@@ -185,14 +202,29 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
   return best_move;
 }
 
+// A helper thread's part: its own copy of the root, its own state.
+void helper_search(int index, void* root) {
+  this_search = &search_helper_state(index);
+  Board copy = *static_cast<const Board*>(root);
+  if (copy.to_move == WHITE)
+    iterate<WHITE>(&copy, 255, false, index);
+  else
+    iterate<BLACK>(&copy, 255, false, index);
+}
+
 }  // namespace
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 
 Move search_iterative(const Board* board, uint8_t max_depth, bool report) {
   Board copy = *board;
-  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report)
-                               : iterate<BLACK>(&copy, max_depth, report);
+  if (workers_count() > 0) {
+    // Zeroed while the helpers sleep, so every count the main search reads is of this search.
+    for (int i = 1; i <= workers_count(); i++) search_helper_state(i).node_count.store(0);
+    workers_start(helper_search, const_cast<Board*>(board));
+  }
+  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report, 0)
+                               : iterate<BLACK>(&copy, max_depth, report, 0);
 }
 
 template <unsigned color, bool always_true>
@@ -200,7 +232,7 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
                         uint16_t move, int64_t start_ms) {
   const int64_t now = clock_now_ms();
   const int64_t elapsed = now - start_ms;
-  const uint64_t nodes = search_state.node_count.load();
+  const uint64_t nodes = search_reported_nodes();
   const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
   // Collected whole, so the command thread's replies ("readyok") never land inside it.
   OutputText out;
@@ -229,7 +261,7 @@ void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth
   char text[6];
   out.text(parsing_move_to_text(move, text));
   makemove_makef(board, move);
-  if (const TranspositionEntry* e = transpositions_lookup(board->key())) {
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
     // The walk trusts the key; a move that is not legal here would come from a collision.
     if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
       out.text(" ");

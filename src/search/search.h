@@ -7,8 +7,6 @@
 #include "board/board.h"
 #include "search/searchstate.h"
 
-// The front end's name for the search's node count.
-inline std::atomic<uint64_t>& node_count = search_state.node_count;
 extern int16_t configured_contempt;  // -250..250
 
 template <unsigned color, bool allow_null>

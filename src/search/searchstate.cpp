@@ -1,3 +1,58 @@
 #include "search/searchstate.h"
 
+#include <memory>
+#include <new>
+
+#include "board/workers.h"
+
 constinit SearchState search_state;
+thread_local constinit SearchState* this_search = &search_state;
+
+namespace {
+
+// Index 0 unused; written only between searches, before the pool's threads are woken.
+std::unique_ptr<SearchState[]> helper_states;
+int helper_count = 0;
+// Helper nodes when the main search's current iteration began.
+std::atomic<uint64_t> iteration_base{0};
+
+}  // namespace
+
+bool search_set_threads(int threads) {
+  const int helpers = threads - 1;
+  if (helpers == helper_count) return true;
+  // The pool goes first, so no thread is left with a state that is being freed.
+  workers_resize(0);
+  helper_states.reset();
+  helper_count = 0;
+  if (helpers <= 0) return true;
+  helper_states.reset(new (std::nothrow) SearchState[static_cast<size_t>(helpers) + 1]);
+  if (!helper_states) return false;
+  const bool made = workers_resize(helpers);
+  helper_count = workers_count();
+  return made;
+}
+
+int search_thread_count() { return helper_count + 1; }
+
+SearchState& search_helper_state(int index) { return helper_states[static_cast<size_t>(index)]; }
+
+uint64_t search_helper_nodes() {
+  uint64_t sum = 0;
+  for (int i = 1; i <= helper_count; i++)
+    sum += helper_states[static_cast<size_t>(i)].node_count.load(std::memory_order_relaxed);
+  return sum;
+}
+
+void search_begin_iteration() {
+  search_state.node_count.store(1);
+  if (helper_count > 0) iteration_base.store(search_helper_nodes());
+}
+
+uint64_t search_reported_nodes() {
+  const uint64_t own = search_state.node_count.load();
+  if (helper_count == 0) return own;
+  // Read on another thread, the helpers' counts may lag the base the search took.
+  const uint64_t now = search_helper_nodes(), base = iteration_base.load();
+  return own + (now > base ? now - base : 0);
+}

@@ -6,8 +6,10 @@
 
 #include "board/output.h"
 #include "board/require.h"
+#include "board/workers.h"
 #include "book/book.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 
@@ -49,12 +51,24 @@ void set_contempt(const Option& row, const char* text) {
   configured_contempt = static_cast<int16_t>(value);
 }
 
+void set_threads(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "threads were too many %d vs max %d\n", static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "threads were too few %d vs min %d\n", static_cast<int>(value),
+          static_cast<int>(row.min));
+  if (!search_set_threads(static_cast<int>(value)))
+    output_printf("info string %ld threads could not be started, %d run\n", value,
+                  search_thread_count());
+}
+
 constexpr Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, set_overhead},
     {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, set_hash},
     {"Ponder", OptionType::check, 0, 0, 0, set_ponder},
     {"OwnBook", OptionType::check, 0, 0, 0, set_own_book},
     {"Contempt", OptionType::spin, 0, -250, 250, set_contempt},
+    {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, set_threads},
 };
 
 // Number of blank-separated words in the name.
