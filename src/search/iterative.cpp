@@ -43,6 +43,14 @@ bool list_holds(const uint32_t* list, unsigned n, Move move) {
   return false;
 }
 
+constexpr int ROOT_JITTER = 128;
+
+int root_jitter(uint32_t entry, int helper) {
+  const uint32_t h =
+      (static_cast<Move>(entry) * 0x9E3779B1u) ^ (static_cast<uint32_t>(helper) * 0x85EBCA6Bu);
+  return static_cast<int>((h * 0xC2B2AE35u) >> 25) % ROOT_JITTER;
+}
+
 // Usable table answer for the whole root at `depth`, or NO_SCORE.
 int16_t root_table_value(const TranspositionEntry& e, uint8_t depth) {
   if (e.depth < depth) return NO_SCORE;
@@ -94,6 +102,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
   }
   makemove_genmaps(copy);
   if (helper == 0) total_nodes.fetch_add(state.node_count.load());
+  // A helper varies the root order by up to ROOT_JITTER so that it reaches other moves' trees
+  // first and leaves their results in the table for the main search; each iteration's table
+  // move still comes first.
+  if (helper != 0)
+    for (unsigned i = 0; i < n; i++)
+      root[i] = with_score(root[i], entry_score(root[i]) + root_jitter(root[i], helper));
 
   uint64_t previous_nodes = 0;
   for (int d = 2; d <= max_depth; d++) {
@@ -141,11 +155,23 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
       makemove_takeback<them>(copy, move);
       Move iteration_move = move;
       bool stopped = false;
+      Move adopted = 0;
+      int16_t adopted_value = NO_SCORE;
 
       for (unsigned k = 1; k < n; k++) {
         if (async_is_stop_command_given.load()) {
           stopped = true;
           break;
+        }
+        // A helper that has completed this depth or a deeper one answers the iteration.
+        if (helper == 0 && workers_count() > 0) {
+          if (const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key())) {
+            adopted_value = root_table_value(*e, depth);
+            if (adopted_value != NO_SCORE && list_holds(root, n, e->move)) {
+              adopted = e->move;
+              break;
+            }
+          }
         }
         move = static_cast<Move>(movepick_next(work, k, n));
         if (report && previous_nodes > CURRMOVE_NODES) {
@@ -160,8 +186,15 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
         }
       }
 
-      // A stop raised during the last root move leaves a half-searched score: thrown away too.
-      if (!stopped && !async_is_stop_command_given.load()) {
+      if (adopted != 0) {
+        makemove_genmaps(copy);
+        if (report)
+          search_set_results<color, true>(result, copy, depth, adopted_value, adopted, t0);
+        else
+          reply_move<color>(copy, adopted);
+        best_move = adopted;
+      } else if (!stopped && !async_is_stop_command_given.load()) {
+        // A stop raised during the last root move leaves a half-searched score: thrown away too.
         transpositions_put(copy->key(), depth, s16(best), iteration_move, exact);
         makemove_genmaps(copy);
         if (report)
@@ -205,6 +238,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
 // A helper thread's part: its own copy of the root, its own state.
 void helper_search(int index, void* root) {
   this_search = &search_helper_state(index);
+  transpositions_set_writer(index);
   Board copy = *static_cast<const Board*>(root);
   if (copy.to_move == WHITE)
     iterate<WHITE>(&copy, 255, false, index);

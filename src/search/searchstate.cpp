@@ -4,6 +4,7 @@
 #include <new>
 
 #include "board/workers.h"
+#include "search/transpositions.h"
 
 constinit SearchState search_state;
 thread_local constinit SearchState* this_search = &search_state;
@@ -25,11 +26,13 @@ bool search_set_threads(int threads) {
   workers_resize(0);
   helper_states.reset();
   helper_count = 0;
+  transpositions_set_writers(1);
   if (helpers <= 0) return true;
   helper_states.reset(new (std::nothrow) SearchState[static_cast<size_t>(helpers) + 1]);
   if (!helper_states) return false;
   const bool made = workers_resize(helpers);
   helper_count = workers_count();
+  transpositions_set_writers(helper_count + 1);
   return made;
 }
 

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
-struct SearchState {
+// A cache line of its own: each thread writes its count at every node.
+struct alignas(64) SearchState {
   // Nodes of the current iteration (the main search) or of the whole search (a helper); read
   // by other threads for reports.
   std::atomic<uint64_t> node_count{0};

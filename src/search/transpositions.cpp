@@ -65,8 +65,27 @@ inline uint64_t key_in(Slot& slot, uint64_t data) { return load(slot.check) ^ da
 Slot* array = nullptr;
 int32_t size = DEFAULT_ENTRIES;
 int32_t maintenance_freq = DEFAULT_ENTRIES / 24;
-// Counted with a plain load and store: an increment lost between threads only delays a pass.
-std::atomic<int32_t> put_counter{0};
+// Stores since the last pass, counted by each writing thread on a cache line of its own, since
+// a counter that every thread wrote on each store would bounce between their caches. Plain
+// loads and stores: a reset by another thread's pass that meets an increment only shifts the
+// next pass a little.
+struct alignas(64) PutCounter {
+  std::atomic<int32_t> count{0};
+};
+PutCounter put_counters[TT_WRITERS_MAX];
+int32_t writers = 1;
+// Stores a writer makes between passes: its share of the table's pass frequency.
+int32_t writer_freq = DEFAULT_ENTRIES / 24;
+thread_local constinit int writer = 0;
+
+void reset_put_counters() {
+  for (int i = 0; i < writers; i++) put_counters[i].count.store(0, std::memory_order_relaxed);
+}
+
+void set_frequency() {
+  writer_freq = maintenance_freq / writers;
+  if (writer_freq < 1) writer_freq = 1;
+}
 // Held by the thread running a pass from a store, so that two threads never run one together.
 std::atomic<bool> pass_running{false};
 
@@ -129,7 +148,8 @@ void transpositions_init() {
   size = DEFAULT_ENTRIES;
   reciprocal = reciprocal_of(size);
   maintenance_freq = size / 24;
-  put_counter.store(0, std::memory_order_relaxed);
+  set_frequency();
+  reset_put_counters();
   array = allocate(size);
   require(array != nullptr, "info string cannot allocate the transposition table\n");
 }
@@ -186,9 +206,10 @@ void transpositions_prefetch(uint64_t key) { __builtin_prefetch(&array[natural_s
 int transpositions_size() { return size; }
 
 void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag) {
-  const int32_t count = put_counter.load(std::memory_order_relaxed) + 1;
-  put_counter.store(count, std::memory_order_relaxed);
-  if (count == maintenance_freq && !pass_running.exchange(true, std::memory_order_acquire)) {
+  std::atomic<int32_t>& counter = put_counters[writer].count;
+  const int32_t count = counter.load(std::memory_order_relaxed) + 1;
+  counter.store(count, std::memory_order_relaxed);
+  if (count == writer_freq && !pass_running.exchange(true, std::memory_order_acquire)) {
     transpositions_clean();
     pass_running.store(false, std::memory_order_release);
   }
@@ -217,12 +238,12 @@ void transpositions_clean() {
       }
     }
   }
-  put_counter.store(0, std::memory_order_relaxed);
+  reset_put_counters();
 }
 
 void transpositions_clear() {
   std::memset(static_cast<void*>(array), 0, static_cast<size_t>(size) * sizeof(Slot));
-  put_counter.store(0, std::memory_order_relaxed);
+  reset_put_counters();
 }
 
 bool transpositions_resize(int megabytes) {
@@ -236,11 +257,21 @@ bool transpositions_resize(int megabytes) {
   size = static_cast<int32_t>(entries);
   reciprocal = reciprocal_of(size);
   maintenance_freq = size / 24;
-  put_counter.store(0, std::memory_order_relaxed);
+  set_frequency();
+  reset_put_counters();
   return true;
 }
 
-void transpositions_reset_put_counter() { put_counter.store(0, std::memory_order_relaxed); }
+void transpositions_reset_put_counter() { reset_put_counters(); }
+
+void transpositions_set_writers(int count) {
+  reset_put_counters();
+  writers = count < 1 ? 1 : count > TT_WRITERS_MAX ? TT_WRITERS_MAX : count;
+  set_frequency();
+  reset_put_counters();
+}
+
+void transpositions_set_writer(int index) { writer = index >= 0 && index < writers ? index : 0; }
 
 void transpositions_print_line(int index) {
   // Only slots 0..size-1 exist; other indexes are taken modulo the size.

@@ -44,6 +44,12 @@ void transpositions_clear();
 // megabytes in 1..32766; returns false (table unchanged) when the storage cannot be had.
 bool transpositions_resize(int megabytes);
 void transpositions_reset_put_counter();
+// Threads that store (1..TT_WRITERS_MAX): each counts its stores toward the next maintenance
+// pass, which comes after about the same number of stores in all. Only between searches.
+constexpr int TT_WRITERS_MAX = 256;
+void transpositions_set_writers(int count);
+// The calling thread's number among the writers (0 unless set; the main search is 0).
+void transpositions_set_writer(int index);
 
 void transpositions_print_line(int index);
 void transpositions_print_status();
