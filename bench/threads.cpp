@@ -1,7 +1,7 @@
 // Scaling with the Threads option: nodes per second over a fixed time, time to a fixed depth
 // and threaded perft time, for 1, 2, 4 and 8 threads, each also as a ratio to one thread. The
 // machine's load average is printed with the figures, since other work skews them.
-// Usage: bench_threads [ms per position] [depth]  (defaults 1500 and 13)
+// Usage: bench_threads [ms per position] [depth]  (defaults 1000 and 12)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -102,8 +102,8 @@ void print_load() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int ms = argc > 1 ? std::atoi(argv[1]) : 1500;
-  const int depth = argc > 2 ? std::atoi(argv[2]) : 13;
+  const int ms = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int depth = argc > 2 ? std::atoi(argv[2]) : 12;
   transpositions_init();
   print_load();
   std::printf("threads  search nps (x)        depth %d s (x)     perft s (x)\n", depth);
