@@ -761,6 +761,25 @@ TEST_F(Root, InfoLineWalksTheTableForTheVariationAndThePonderMove) {
   EXPECT_EQ(result.ponder, 0);
 }
 
+TEST_F(Root, TableMoveThatIsNotLegalAfterTheBestMoveIsNoPonderMove) {
+  // An entry torn by another thread or a key collision may hold any move: here one of White's.
+  const Board start = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const char* reply : {"e2e4", "e7e4", "g1f3"}) {
+    Board b = start;
+    Board after = start;
+    makemove_makef(&after, mv("d2d4"));
+    transpositions_clear();
+    transpositions_put(after.key(), 3, 0, mv(reply), exact);
+    SearchResult result;
+    testing::internal::CaptureStdout();
+    search_set_results<WHITE, true>(result, &b, 3, 0, mv("d2d4"), 0);
+    const std::string line = testing::internal::GetCapturedStdout();
+    // The variation walk leaves the move out as well.
+    EXPECT_NE(line.find(" pv d2d4\n"), std::string::npos) << reply << ": " << line;
+    EXPECT_EQ(result.ponder, 0) << reply;
+  }
+}
+
 TEST_F(Root, ExactDeepEntryAnswersTheRootUnlessItRepeats) {
   const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   const Board b = read(fen);
