@@ -60,9 +60,22 @@ int16_t root_table_value(const TranspositionEntry& e, uint8_t depth) {
   return NO_SCORE;
 }
 
+// The root move and score that entry `e` of the root gives for the whole iteration at `depth`,
+// or 0. A table move that is not a root move can only come from a key collision or a torn
+// entry.
+Move root_answer(const std::optional<TranspositionEntry>& e, const Board* root_board,
+                 const uint32_t* root, unsigned n, uint8_t depth, int16_t* value) {
+  if (!e) return 0;
+  *value = root_table_value(*e, depth);
+  if (*value != NO_SCORE && root_board->halfmove_clock < 100 && !search_is_repetition(root_board) &&
+      list_holds(root, n, e->move))
+    return e->move;
+  return 0;
+}
+
 // The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
-// the stop flag is raised, counts its nodes over the whole search, and runs every other
-// iteration a ply deeper than the main search so that the threads' trees differ.
+// the stop flag is raised and counts its nodes over the whole search; every other helper runs
+// its iterations a ply deeper than the main search, so that the threads' trees differ.
 template <unsigned color>
 Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
   constexpr unsigned them = color ^ 1;
@@ -124,19 +137,16 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
 
     Move tt_move = 0;
     if (!finished) {
-      if (const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key())) {
-        tt_move = e->move;
-        const int16_t value = root_table_value(*e, depth);
-        // A table move that is not a root move can only come from a key collision.
-        if (value != NO_SCORE && copy->halfmove_clock < 100 && !search_is_repetition(copy) &&
-            list_holds(root, n, tt_move)) {
-          if (report)
-            search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
-          else
-            reply_move<color>(copy, tt_move);
-          best_move = tt_move;
-          finished = true;
-        }
+      const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key());
+      if (e) tt_move = e->move;
+      int16_t value;
+      if (root_answer(e, copy, root, n, depth, &value) != 0) {
+        if (report)
+          search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
+        else
+          reply_move<color>(copy, tt_move);
+        best_move = tt_move;
+        finished = true;
       }
     }
 
@@ -165,13 +175,9 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, int helper) {
         }
         // A helper that has completed this depth or a deeper one answers the iteration.
         if (helper == 0 && workers_count() > 0) {
-          if (const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key())) {
-            adopted_value = root_table_value(*e, depth);
-            if (adopted_value != NO_SCORE && list_holds(root, n, e->move)) {
-              adopted = e->move;
-              break;
-            }
-          }
+          adopted =
+              root_answer(transpositions_lookup(copy->key()), copy, root, n, depth, &adopted_value);
+          if (adopted != 0) break;
         }
         move = static_cast<Move>(movepick_next(work, k, n));
         if (report && previous_nodes > CURRMOVE_NODES) {
