@@ -228,7 +228,7 @@ TEST_F(Search, TableCutOffsNeedDepthAndAUsableBound) {
     transpositions_clear();
     Board b = read(fen);
     transpositions_put(b.key(), r.stored_depth, r.score, mv("f1c4"), r.flag);
-    transpositions_entry(transpositions_probe(b.key())).age = 5;
+    transpositions_set_age(transpositions_probe(b.key()), 5);
     const int16_t s = node(b, 4, r.alpha, r.beta);
     if (r.cut) {
       EXPECT_EQ(s, r.expected) << int(r.stored_depth) << " " << r.score;
@@ -400,7 +400,7 @@ TEST_F(Table, StoreAndProbeWalkTheWindow) {
   EXPECT_EQ(e.age, 12);
   EXPECT_EQ(transpositions_entry(102).age, 0);
   // A low-age slot earlier in the window takes the new copy; the old one stays behind.
-  transpositions_entry(100).age = 3;
+  transpositions_set_age(100, 3);
   transpositions_put(b, 5, 44, 4, exact);
   EXPECT_EQ(transpositions_entry(100).key, b);
   EXPECT_EQ(transpositions_entry(101).key, b);
@@ -460,17 +460,19 @@ TEST_F(Table, AgesFallWithEachPassAndAFoundEntryRevives) {
   }
   // Empty now, but still found by its key; the refresh brings it back at age 2.
   ASSERT_EQ(transpositions_probe(k), 300);
-  TranspositionEntry* e = transpositions_lookup(k);
-  ASSERT_NE(e, nullptr);
+  const std::optional<TranspositionEntry> e = transpositions_lookup(k);
+  ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->age, 2);
+  EXPECT_EQ(e->key, k);
+  EXPECT_EQ(e->move, 1);
+  EXPECT_EQ(e->score, 9);
   // Refreshes add 2 while the age is at most 11, so it never passes 13.
   for (int i = 0; i < 10; i++) transpositions_lookup(k);
-  EXPECT_EQ(e->age, 12);
-  e->age = 11;
-  transpositions_lookup(k);
-  EXPECT_EQ(e->age, 13);
-  transpositions_lookup(k);
-  EXPECT_EQ(e->age, 13);
+  EXPECT_EQ(transpositions_entry(300).age, 12);
+  transpositions_set_age(300, 11);
+  EXPECT_EQ(transpositions_lookup(k)->age, 13);
+  EXPECT_EQ(transpositions_lookup(k)->age, 13);
+  EXPECT_EQ(transpositions_entry(300).age, 13);
 }
 
 TEST_F(Table, MaintenanceMovesEntriesBackTowardTheirSlot) {
@@ -478,7 +480,7 @@ TEST_F(Table, MaintenanceMovesEntriesBackTowardTheirSlot) {
   transpositions_put(a, 1, 1, 1, exact);  // slot 400
   transpositions_put(b, 1, 2, 2, exact);  // slot 401
   transpositions_put(c, 1, 3, 3, exact);  // slot 402
-  transpositions_entry(400).age = 1;      // empties in the next pass
+  transpositions_set_age(400, 1);         // empties in the next pass
   transpositions_clean();
   EXPECT_EQ(transpositions_entry(400).key, b);
   EXPECT_EQ(transpositions_entry(400).age, 11);
@@ -596,7 +598,7 @@ TEST_F(Table, StatusOfEmptyAndFilledTables) {
   transpositions_put(key_at(50, 1), 1, 0, 0, exact);
   transpositions_put(key_at(50, 2), 1, 0, 0, exact);
   transpositions_put(key_at(50, 3), 1, 0, 0, exact);
-  transpositions_entry(50).age = 6;
+  transpositions_set_age(50, 6);
   testing::internal::CaptureStdout();
   transpositions_print_status();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -927,6 +929,25 @@ TEST_F(Root, ListedRootMovesOnly) {
   EXPECT_TRUE(got == "h2h3" || got == "a2a3") << got;
   // The restricted root writes no root entry that a later full search would trust.
   EXPECT_FALSE(table_has(b.key()));
+}
+
+TEST_F(Root, TableMoveThatIsNotLegalAfterTheBestMoveIsNoPonderMove) {
+  // An entry torn by another thread or a key collision may hold any move: here one of White's.
+  const Board start = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const char* reply : {"e2e4", "e7e4", "g1f3"}) {
+    Board b = start;
+    Board after = start;
+    makemove_makef(&after, mv("d2d4"));
+    transpositions_clear();
+    transpositions_put(after.key(), 3, 0, mv(reply), exact);
+    SearchResult result;
+    testing::internal::CaptureStdout();
+    search_set_results<WHITE, true>(result, &b, 3, 0, mv("d2d4"), 0);
+    const std::string line = testing::internal::GetCapturedStdout();
+    // The variation walk leaves the move out as well.
+    EXPECT_NE(line.find(" pv d2d4\n"), std::string::npos) << reply << ": " << line;
+    EXPECT_EQ(result.ponder, 0) << reply;
+  }
 }
 
 TEST_F(Root, ExactDeepEntryAnswersTheRootUnlessItRepeats) {

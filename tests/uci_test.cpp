@@ -191,6 +191,7 @@ TEST(Uci, Identity) {
       "option name Contempt type spin default 0 min -250 max 250",
       "option name Clear Hash type button",
       "option name Standard Info type check default false",
+      "option name Threads type spin default 1 min 1 max 256",
       "uciok",
   };
   EXPECT_EQ(e.replies(), expected);
@@ -306,6 +307,8 @@ TEST(Uci, OptionsAccepted) {
       {"setoption name Move Overhead value 50000", nullptr},
       {"setoption name Move Overhead value 0", nullptr},
       {"setoption name Hash value 1", nullptr},
+      {"setoption name Threads value 256", nullptr},
+      {"setoption name Threads value 1", nullptr},
       {"setoption name Ponder value TRUE", nullptr},
       {"setoption name OwnBook value false", nullptr},
       {"setoption name Clear Hash", nullptr},

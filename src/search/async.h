@@ -1,4 +1,4 @@
-// The background search: one worker thread at a time behind a one-shot result handle.
+// The background search: one long-lived worker thread behind one-shot result handles.
 #pragma once
 
 #include <atomic>
@@ -10,11 +10,14 @@
 // Dropping or replacing a handle never waits for the search.
 using SearchHandle = std::shared_future<Move>;
 
-// Starts search_iterative(board, depth, report) on a detached worker thread. While a search
-// runs, starts nothing and returns a ready handle holding 0. The board is copied before return.
+// Starts search_iterative(board, depth, report) on the worker thread (made at the first start).
+// While a search runs, starts nothing and returns a ready handle holding 0. The board is copied
+// before return.
 SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report);
 void search_async_stop();
 // Raises the stop flag and waits until no background search runs.
 void search_async_stop_and_wait();
 // A handle that is already ready with `move`.
 SearchHandle search_ready_handle(Move move);
+// Stops any search and joins the worker thread (the end of the program).
+void search_async_release();

@@ -34,8 +34,9 @@ inline int static_score(const Board* board, Move move) {
 
 template <unsigned color>
 void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move) {
-  const uint16_t k1 = search_state.movepick_killer1[board->history_index];
-  const uint16_t k2 = search_state.movepick_killer2[board->history_index];
+  const SearchState& state = *this_search;
+  const uint16_t k1 = state.movepick_killer1[board->history_index];
+  const uint16_t k2 = state.movepick_killer2[board->history_index];
   for (unsigned i = 0; i < count; i++) {
     const Move move = static_cast<Move>(list[i]);
     int score = static_score<color>(board, move);
@@ -68,9 +69,10 @@ uint32_t movepick_next(uint32_t* list, unsigned k, unsigned count) {
 
 void movepick_store_killer(const Board* board, uint16_t move, uint16_t tt_move) {
   const uint8_t ply = board->history_index;
-  if (move == tt_move || move == search_state.movepick_killer1[ply]) return;
-  search_state.movepick_killer2[ply] = search_state.movepick_killer1[ply];
-  search_state.movepick_killer1[ply] = move;
+  SearchState& state = *this_search;
+  if (move == tt_move || move == state.movepick_killer1[ply]) return;
+  state.movepick_killer2[ply] = state.movepick_killer1[ply];
+  state.movepick_killer1[ply] = move;
 }
 
 void movepick_print_order(const Board* board) {

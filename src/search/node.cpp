@@ -29,9 +29,9 @@ inline bool is_rule_draw(const Board* board) {
   return search_is_repetition(board);
 }
 
-// Only the search thread writes the counter, so a plain load and store suffice.
+// Only this search thread writes its counter, so a plain load and store suffice.
 inline void search_count_node() {
-  std::atomic<uint64_t>& count = search_state.node_count;
+  std::atomic<uint64_t>& count = this_search->node_count;
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
@@ -109,8 +109,9 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   constexpr unsigned them = color ^ 1;
   search_count_node();
   // The capture search holds the deepest nodes.
-  const auto ply = static_cast<uint8_t>(board->history_index - search_state.root_index);
-  if (ply > search_state.seldepth) search_state.seldepth = ply;
+  SearchState& state = *this_search;
+  const auto ply = static_cast<uint8_t>(board->history_index - state.root_index);
+  if (ply > state.seldepth) state.seldepth = ply;
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   int best;
   if (check) {
@@ -157,7 +158,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   const unsigned n = movegen_generate<color, true>(board, list);
 
   uint16_t tt_move = 0;
-  if (const TranspositionEntry* e = transpositions_lookup(key)) {
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(key)) {
     tt_move = e->move;
     if (e->depth >= depth) {
       if (e->flag == exact) {

@@ -1,12 +1,13 @@
-// The transposition table. None of these functions may run while a search uses the table:
-// the table has no lock, and the front end calls the maintenance, clear and resize entry points
-// only between searches.
+// The transposition table. Probes and stores may run on many search threads at once; clear,
+// resize and the printouts run only between searches. A maintenance step runs inside a store
+// (one thread at a time) or between searches.
 #include "search/transpositions.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -30,7 +31,51 @@ constexpr size_t ZERO_BYTES_PER_THREAD = size_t{256} << 20;
 constexpr unsigned ZERO_THREADS = 8;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 
-TranspositionEntry* array = nullptr;
+// A slot: `data` packs move (bits 0-15), score (16-31), flag (32-39), depth (40-47) and age
+// (48-55); `check` is the key XOR data. All zero is an empty slot of key 0.
+struct Slot {
+  uint64_t check;
+  uint64_t data;
+};
+static_assert(sizeof(Slot) == 16);
+
+constexpr int AGE_SHIFT = 48;
+constexpr uint64_t AGE_MASK = uint64_t{0xFF} << AGE_SHIFT;
+
+// Relaxed is enough: a slot's two words are checked against each other, not ordered.
+inline uint64_t load(uint64_t& word) {
+  return std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed);
+}
+inline void store(uint64_t& word, uint64_t value) {
+  std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+
+inline uint8_t age_of(uint64_t data) { return static_cast<uint8_t>(data >> AGE_SHIFT); }
+
+inline uint64_t pack(uint16_t move, int16_t score, uint8_t flag, uint8_t depth, uint8_t age) {
+  return uint64_t{move} | uint64_t{static_cast<uint16_t>(score)} << 16 | uint64_t{flag} << 32 |
+         uint64_t{depth} << 40 | uint64_t{age} << AGE_SHIFT;
+}
+
+inline TranspositionEntry unpack(uint64_t key, uint64_t data) {
+  return {key,
+          static_cast<uint16_t>(data),
+          static_cast<int16_t>(static_cast<uint16_t>(data >> 16)),
+          static_cast<uint8_t>(data >> 32),
+          static_cast<uint8_t>(data >> 40),
+          age_of(data)};
+}
+
+inline void write(Slot& slot, uint64_t key, uint64_t data) {
+  store(slot.data, data);
+  store(slot.check, key ^ data);
+}
+
+// The slot's key as its two words give it; a torn slot gives a key that matches nothing.
+inline uint64_t key_in(Slot& slot, uint64_t data) { return load(slot.check) ^ data; }
+
+// calloc: the pages of a fresh table stay untouched until the search writes them.
+Slot* array = nullptr;
 int32_t size = DEFAULT_ENTRIES;
 // A sweep of the whole table takes `slices` steps of `slice_size` slots (the last one may be
 // shorter); a step runs every `maintenance_freq` stores, and `sweep_next` is where the next one
@@ -39,7 +84,29 @@ int32_t slices = 1;
 int32_t slice_size = DEFAULT_ENTRIES;
 int32_t maintenance_freq = DEFAULT_ENTRIES / 24;
 int32_t sweep_next = 0;
-int32_t put_counter = 0;
+// Stores since the last pass, counted by each writing thread on a cache line of its own, since
+// a counter that every thread wrote on each store would bounce between their caches. Plain
+// loads and stores: a reset by another thread's pass that meets an increment only shifts the
+// next pass a little.
+struct alignas(64) PutCounter {
+  std::atomic<int32_t> count{0};
+};
+PutCounter put_counters[TT_WRITERS_MAX];
+int32_t writers = 1;
+// Stores a writer makes between passes: its share of the table's pass frequency.
+int32_t writer_freq = DEFAULT_ENTRIES / 24;
+thread_local constinit int writer = 0;
+
+void reset_put_counters() {
+  for (int i = 0; i < writers; i++) put_counters[i].count.store(0, std::memory_order_relaxed);
+}
+
+void set_frequency() {
+  writer_freq = maintenance_freq / writers;
+  if (writer_freq < 1) writer_freq = 1;
+}
+// Held by the thread running a pass from a store, so that two threads never run one together.
+std::atomic<bool> pass_running{false};
 
 // key % size without a division on the probe path: with c = ceil(2^128 / size), the remainder
 // is the high 64 bits of (c * key mod 2^128) * size (exact for every 64-bit key and size).
@@ -62,13 +129,13 @@ inline uint32_t natural_slot(uint64_t key) {
 inline uint32_t next_slot(uint32_t i) { return i + 1 == static_cast<uint32_t>(size) ? 0 : i + 1; }
 
 size_t bytes_of(int64_t entries) {
-  const size_t bytes = static_cast<size_t>(entries) * sizeof(TranspositionEntry);
+  const size_t bytes = static_cast<size_t>(entries) * sizeof(Slot);
   return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
 }
 
 // Storage only: its pages are touched by zero_entries. A table larger than the machine's memory
 // is refused: touching it would end the process.
-TranspositionEntry* allocate(int64_t entries) {
+Slot* allocate(int64_t entries) {
   const size_t bytes = bytes_of(entries);
   const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
   if (pages > 0 && page > 0 && bytes / static_cast<size_t>(page) >= static_cast<size_t>(pages))
@@ -78,15 +145,15 @@ TranspositionEntry* allocate(int64_t entries) {
   // Fewer pages to fault in while zeroing, fewer translation misses while searching.
   if (p) madvise(p, bytes, MADV_HUGEPAGE);
 #endif
-  return static_cast<TranspositionEntry*>(p);
+  return static_cast<Slot*>(p);
 }
 
-// Sets every entry to zero, which touches every page: this is where a large table costs its
+// Sets every slot to zero, which touches every page: this is where a large table costs its
 // time, while a GUI waits for "readyok" after "setoption" or "ucinewgame", not in a search.
 // Large tables are zeroed by several threads.
 void zero_entries() {
   char* const base = reinterpret_cast<char*>(array);
-  const size_t bytes = static_cast<size_t>(size) * sizeof(TranspositionEntry);
+  const size_t bytes = static_cast<size_t>(size) * sizeof(Slot);
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const size_t wanted = bytes / ZERO_BYTES_PER_THREAD;
   const unsigned threads =
@@ -106,7 +173,7 @@ void zero_entries() {
 }
 
 // Takes `fresh` (entries slots, not yet zeroed) as the table, releasing the old storage first.
-void take_storage(TranspositionEntry* fresh, int64_t entries) {
+void take_storage(Slot* fresh, int64_t entries) {
   std::free(array);
   array = fresh;
   size = static_cast<int32_t>(entries);
@@ -115,27 +182,21 @@ void take_storage(TranspositionEntry* fresh, int64_t entries) {
   slice_size = (size + slices - 1) / slices;
   // A whole sweep every size / 24 stores, as one pass over a table of the default size.
   maintenance_freq = size / 24 / slices;
+  set_frequency();
   zero_entries();
   sweep_next = 0;
-  put_counter = 0;
+  reset_put_counters();
 }
 
-// The maintenance step on slots [from, to), in increasing order.
-void sweep(uint32_t from, uint32_t to) {
-  for (uint32_t i = from; i < to; i++) {
-    TranspositionEntry& e = array[i];
-    if (e.age == 0) continue;
-    if (--e.age == 0) continue;
-    // Move the survivor back to the first hole between its natural slot and here, so that
-    // the short probe window keeps finding it.
-    for (uint32_t j = natural_slot(e.key); j != i; j = next_slot(j)) {
-      if (array[j].age == 0) {
-        array[j] = e;
-        e.age = 0;
-        break;
-      }
-    }
-  }
+// A slot that probe and store walks stop at: its key is `key`, or it is empty (age 0).
+inline bool holds_or_empty(Slot& slot, uint64_t key) {
+  const uint64_t d = load(slot.data);
+  return key_in(slot, d) == key || age_of(d) == 0;
+}
+
+inline bool holds_or_replaceable(Slot& slot, uint64_t key) {
+  const uint64_t d = load(slot.data);
+  return key_in(slot, d) == key || age_of(d) <= AGE_REPLACEABLE;
 }
 
 // Slot that a store of `key` writes: its own copy, or the first empty or long-unused slot of the
@@ -147,18 +208,50 @@ uint32_t store_slot(uint64_t key) {
   if (e == s) return s;
   if (s < e) {
     for (uint32_t i = s; i < e; i++)
-      if (array[i].key == key || array[i].age <= AGE_REPLACEABLE) return i;
+      if (holds_or_replaceable(array[i], key)) return i;
   } else {
     for (uint32_t i = s; i != e; i = next_slot(i))
-      if (array[i].key == key || array[i].age <= AGE_REPLACEABLE) return i;
+      if (holds_or_replaceable(array[i], key)) return i;
   }
   return e;
+}
+
+// The maintenance step on slots [from, to), in increasing order. Other threads may store
+// meanwhile: a slot read here and written back may undo their store (an entry lost), never mix
+// two entries, since each slot is written whole with its key.
+void sweep(uint32_t from, uint32_t to) {
+  for (uint32_t i = from; i < to; i++) {
+    Slot& slot = array[i];
+    uint64_t d = load(slot.data);
+    if (age_of(d) == 0) continue;
+    const uint64_t key = key_in(slot, d);
+    d -= uint64_t{1} << AGE_SHIFT;
+    write(slot, key, d);
+    if (age_of(d) == 0) continue;
+    // Move the survivor back to the first hole between its natural slot and here, so that
+    // the short probe window keeps finding it.
+    for (uint32_t j = natural_slot(key); j != i; j = next_slot(j)) {
+      if (age_of(load(array[j].data)) == 0) {
+        write(array[j], key, d);
+        write(slot, key, d & ~AGE_MASK);
+        break;
+      }
+    }
+  }
+}
+
+// The next slice of the sweep; the caller holds pass_running.
+void sweep_step() {
+  const int32_t end = std::min(size, sweep_next + slice_size);
+  sweep(static_cast<uint32_t>(sweep_next), static_cast<uint32_t>(end));
+  sweep_next = end == size ? 0 : end;
+  reset_put_counters();
 }
 
 void append_line(OutputText& out, int index) {
   // Only slots 0..size-1 exist; other indexes are taken modulo the size.
   index = static_cast<int>(((static_cast<int64_t>(index) % size) + size) % size);
-  const TranspositionEntry& e = array[index];
+  const TranspositionEntry e = transpositions_entry(index);
   const int nat = static_cast<int>(natural_slot(e.key));
   const char first = e.depth == 0 ? ' ' : (e.age != 0 ? 'A' : 'O');
   const char second = (index == nat && e.age != 0) ? 'N' : ' ';
@@ -177,7 +270,7 @@ void append_line(OutputText& out, int index) {
 
 void transpositions_init() {
   transpositions_release();
-  TranspositionEntry* fresh = allocate(DEFAULT_ENTRIES);
+  Slot* fresh = allocate(DEFAULT_ENTRIES);
   require(fresh != nullptr, "info string cannot allocate the transposition table\n");
   take_storage(fresh, DEFAULT_ENTRIES);
 }
@@ -194,21 +287,39 @@ int transpositions_probe(uint64_t key) {
   if (e == s) return static_cast<int>(s);
   if (s < e) {
     for (uint32_t i = s; i < e; i++)
-      if (array[i].key == key || array[i].age == 0) return static_cast<int>(i);
+      if (holds_or_empty(array[i], key)) return static_cast<int>(i);
   } else {
     for (uint32_t i = s; i != e; i = next_slot(i))
-      if (array[i].key == key || array[i].age == 0) return static_cast<int>(i);
+      if (holds_or_empty(array[i], key)) return static_cast<int>(i);
   }
   return static_cast<int>(e);
 }
 
-TranspositionEntry& transpositions_entry(int index) { return array[index]; }
+TranspositionEntry transpositions_entry(int index) {
+  Slot& slot = array[index];
+  const uint64_t d = load(slot.data);
+  return unpack(key_in(slot, d), d);
+}
 
-TranspositionEntry* transpositions_lookup(uint64_t key) {
-  TranspositionEntry& e = array[transpositions_probe(key)];
-  if (e.key != key) return nullptr;
-  if (e.age <= AGE_REFRESH_LIMIT) e.age += 2;
-  return &e;
+void transpositions_set_entry(int index, const TranspositionEntry& e) {
+  write(array[index], e.key, pack(e.move, e.score, e.flag, e.depth, e.age));
+}
+
+void transpositions_set_age(int index, uint8_t age) {
+  TranspositionEntry e = transpositions_entry(index);
+  e.age = age;
+  transpositions_set_entry(index, e);
+}
+
+std::optional<TranspositionEntry> transpositions_lookup(uint64_t key) {
+  Slot& slot = array[transpositions_probe(key)];
+  uint64_t d = load(slot.data);
+  if (key_in(slot, d) != key) return std::nullopt;
+  if (age_of(d) <= AGE_REFRESH_LIMIT) {
+    d += uint64_t{2} << AGE_SHIFT;
+    write(slot, key, d);
+  }
+  return unpack(key, d);
 }
 
 void transpositions_prefetch(uint64_t key) { __builtin_prefetch(&array[natural_slot(key)]); }
@@ -216,21 +327,21 @@ void transpositions_prefetch(uint64_t key) { __builtin_prefetch(&array[natural_s
 int transpositions_size() { return size; }
 
 void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag) {
-  if (++put_counter == maintenance_freq) transpositions_clean_slice();
-  TranspositionEntry& e = array[store_slot(key)];
-  e.key = key;
-  e.move = move;
-  e.score = score;
-  e.flag = flag;
-  e.depth = depth;
-  e.age = AGE_STORED;
+  std::atomic<int32_t>& counter = put_counters[writer].count;
+  const int32_t count = counter.load(std::memory_order_relaxed) + 1;
+  counter.store(count, std::memory_order_relaxed);
+  if (count == writer_freq && !pass_running.exchange(true, std::memory_order_acquire)) {
+    sweep_step();
+    pass_running.store(false, std::memory_order_release);
+  }
+  write(array[store_slot(key)], key, pack(move, score, flag, depth, AGE_STORED));
 }
 
 void transpositions_clean_slice() {
-  const int32_t end = std::min(size, sweep_next + slice_size);
-  sweep(static_cast<uint32_t>(sweep_next), static_cast<uint32_t>(end));
-  sweep_next = end == size ? 0 : end;
-  put_counter = 0;
+  // One step at a time: a store on a search thread may be running one.
+  while (pass_running.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  sweep_step();
+  pass_running.store(false, std::memory_order_release);
 }
 
 void transpositions_clean() {
@@ -240,7 +351,7 @@ void transpositions_clean() {
 void transpositions_clear() {
   zero_entries();
   sweep_next = 0;
-  put_counter = 0;
+  reset_put_counters();
 }
 
 bool transpositions_resize(int megabytes) {
@@ -248,11 +359,20 @@ bool transpositions_resize(int megabytes) {
   const int64_t entries = static_cast<int64_t>(megabytes) * 65536;
   // The new storage is had before the old one goes, so a failure leaves a working table; it is
   // touched only after the old one is gone, so the two never fill the memory together.
-  TranspositionEntry* fresh = allocate(entries);
+  Slot* fresh = allocate(entries);
   if (!fresh) return false;
   take_storage(fresh, entries);
   return true;
 }
+
+void transpositions_set_writers(int count) {
+  reset_put_counters();
+  writers = count < 1 ? 1 : count > TT_WRITERS_MAX ? TT_WRITERS_MAX : count;
+  set_frequency();
+  reset_put_counters();
+}
+
+void transpositions_set_writer(int index) { writer = index >= 0 && index < writers ? index : 0; }
 
 void transpositions_print_line(int index) {
   OutputText out;
@@ -268,7 +388,7 @@ void transpositions_print_status() {
   int64_t occupied = 0, natural = 0, age_sum = 0, offset_sum = 0, largest = 0;
   const uint32_t n = static_cast<uint32_t>(size);
   for (uint32_t i = 0; i < n; i++) {
-    const TranspositionEntry& e = array[i];
+    const TranspositionEntry e = transpositions_entry(static_cast<int>(i));
     if (e.age == 0) continue;
     occupied++;
     age_sum += e.age;
@@ -307,6 +427,6 @@ void transpositions_print_row(uint64_t key, int offset) {
 int transpositions_hashfull() {
   constexpr int SAMPLE = 1000;
   int used = 0;
-  for (int i = 0; i < SAMPLE && i < size; i++) used += array[i].age != 0;
+  for (int i = 0; i < SAMPLE && i < size; i++) used += age_of(load(array[i].data)) != 0;
   return used;
 }

@@ -31,7 +31,7 @@ int read_int(const char* text) {
 }  // namespace
 
 void uci_cmd_info() {
-  output_printf("info nodes %llu\n", static_cast<unsigned long long>(node_count.load()));
+  output_printf("info nodes %llu\n", static_cast<unsigned long long>(search_reported_nodes()));
 }
 
 void uci_cmd_do(char** tokens, int count) {

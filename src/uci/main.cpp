@@ -5,6 +5,8 @@
 
 #include "board/output.h"
 #include "book/book.h"
+#include "search/async.h"
+#include "search/searchstate.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 #include "uci/epd.h"
@@ -46,8 +48,10 @@ int main(int argc, char** argv) {
   }
   free(line);
 
-  // Nothing is released under a running search.
+  // Nothing is released under a running search; no thread outlives the command loop.
   uci_stop_search_and_wait();
+  search_async_release();
+  search_set_threads(1);
   uci_release();
   opening_release();
   transpositions_release();

@@ -8,9 +8,11 @@
 
 #include "board/output.h"
 #include "board/require.h"
+#include "board/workers.h"
 #include "book/book.h"
 #include "search/iterative.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 
@@ -55,6 +57,16 @@ void set_contempt(const Option& row, const char* text) {
 void clear_hash(const Option&, const char*) { transpositions_clear(); }
 
 void set_standard_info(const Option&, const char* text) { search_standard_info = truth(text); }
+void set_threads(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "threads were too many %d vs max %d\n", static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "threads were too few %d vs min %d\n", static_cast<int>(value),
+          static_cast<int>(row.min));
+  if (!search_set_threads(static_cast<int>(value)))
+    output_printf("info string %ld threads could not be started, %d run\n", value,
+                  search_thread_count());
+}
 
 constexpr Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, set_overhead},
@@ -64,6 +76,7 @@ constexpr Option OPTIONS[] = {
     {"Contempt", OptionType::spin, 0, -250, 250, set_contempt},
     {"Clear Hash", OptionType::button, 0, 0, 0, clear_hash},
     {"Standard Info", OptionType::check, 0, 0, 0, set_standard_info},
+    {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, set_threads},
 };
 
 // Number of blank-separated words in the name.
