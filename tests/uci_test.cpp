@@ -134,6 +134,7 @@ TEST(Uci, Identity) {
       "option name Ponder type check default false",
       "option name OwnBook type check default false",
       "option name Contempt type spin default 0 min -250 max 250",
+      "option name UCI_Chess960 type check default false",
       "uciok",
   };
   EXPECT_EQ(e.replies(), expected);

@@ -45,6 +45,9 @@ void oracle_init_rays_and_keys() {
   for (int i = 784; i <= 791; i++) hashes[i] = distribution(generator);
   for (int i = 808; i <= 815; i++) hashes[i] = distribution(generator);
   hashes[817] = distribution(generator);
+  // Chess960 rights on the inner home squares, drawn last so that the numbers above stay.
+  for (int i : {769, 770, 771, 772, 773, 774, 825, 826, 827, 828, 829, 830})
+    hashes[i] = distribution(generator);
 }
 
 uint64_t oracle_compute_key(const Board& board) {

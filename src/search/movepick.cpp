@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "board/castling.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
 
@@ -29,6 +30,9 @@ inline int static_score(const Board* board, Move move) {
   const unsigned victim = board->piece_on[to];
   if (victim == NO_PIECE)
     return mover == PAWN && ((from ^ to) & 7) != 0 ? base + EN_PASSANT_BONUS : base;
+  // Chess960 castling takes no piece: scored as the king's move to its target.
+  if (mover == KING && (board->sides[color].pieces[ROOK] & bit(to))) [[unlikely]]
+    return table[KING][castling_king_target(from, to)] - table[KING][from];
   return base - v / 16 + EVAL_PIECE[victim] + CAPTURE_BONUS;
 }
 
@@ -99,7 +103,7 @@ void movepick_print_order(const Board* board) {
     if (promo >= 1 && promo <= 4) std::printf("%c", "?qrbn"[promo]);
     std::printf(" %c", PIECE_LETTER[board->piece_on[from] % 6]);
     std::printf(" [value = %d]", entry_score(entry));
-    if (board->piece_on[to] != NO_PIECE)
+    if (board->piece_on[to] != NO_PIECE && !(board->sides[board->to_move].occupied & bit(to)))
       std::printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
     std::printf("\n");
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/require.h"
@@ -53,6 +54,12 @@ void set_overhead(long value) {
   configured_overhead = value;
 }
 
+// Positions read from now on castle by the rules of the mode; so does the current one.
+void set_chess960(bool on) {
+  castling_set_chess960(on);
+  castling_set_board_mode(curr_board, on);
+}
+
 // Plays the move texts on the current position. A move that is not legal where it comes is
 // reported and not played, and the rest of the list is dropped: the position stays the one
 // reached before it.
@@ -82,6 +89,7 @@ void uci_cmd_uci() {
   printf("option name OwnBook type check default false\n");
   printf("option name Contempt type spin default %d min %d max %d\n", 0,
          static_cast<int>(CONTEMPT_MIN), static_cast<int>(CONTEMPT_MAX));
+  printf("option name UCI_Chess960 type check default false\n");
   printf("uciok\n");
   fflush(stdout);
 }
@@ -110,6 +118,8 @@ void uci_cmd_setoption(char** tokens, int count) {
       is_ponder_enabled = !strcmp(value, "true");
     } else if (!strcmp(name, "OwnBook")) {
       opening_set_enabled(!strcmp(value, "true"));
+    } else if (!strcmp(name, "UCI_Chess960")) {
+      set_chess960(!strcmp(value, "true"));
     } else {
       unknown_option(name);
     }
