@@ -70,8 +70,9 @@ void check_board(const Board& b, const std::string& input) {
 
 void check_one_move(Board* board, Move move, const std::string& input) {
   const Board before = *board;
-  const bool resets_clock =
-      board->piece_on[move_from(move)] == PAWN || board->piece_on[move_to(move)] != NO_PIECE;
+  // Chess960 castling lands on the king's own rook and takes nothing.
+  const bool resets_clock = board->piece_on[move_from(move)] == PAWN ||
+                            (board->sides[board->to_move ^ 1].occupied & bit(move_to(move))) != 0;
   makemove_makef(board, move);
   check_board(*board, input);
   eval_evaluate(board);
