@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_process.h"
@@ -85,6 +86,42 @@ TEST(Chess960Uci, SearchFindsTheCastlingMate) {
   EXPECT_EQ(e.finish(), 0);
   EXPECT_EQ(with_prefix(e.lines, "bestmove"), std::vector<std::string>{"bestmove b1a1"});
   EXPECT_EQ(e.count_prefix("info depth 1 score cp 9999"), 1u) << join(e.lines);
+}
+
+// The search lines without their speed figures, castling written king-takes-rook.
+std::vector<std::string> search_lines(const std::string& commands, bool castling_to_rook) {
+  EngineProcess e;
+  e.send(commands);
+  EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  std::vector<std::string> out;
+  for (std::string l : e.replies()) {
+    if (l.rfind("info depth", 0) != 0 && !is_bestmove(l)) continue;
+    const size_t nps = l.find(" nps ");
+    if (nps != std::string::npos) l.erase(nps, l.find(' ', nps + 5) - nps);
+    if (castling_to_rook)
+      for (const auto& [king, rook] : {std::pair{"e1g1", "e1h1"}, std::pair{"e1c1", "e1a1"},
+                                       std::pair{"e8g8", "e8h8"}, std::pair{"e8c8", "e8a8"}})
+        for (size_t at; (at = l.find(king)) != std::string::npos;) l.replace(at, 4, rook);
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Castling is ordered, reduced and stored like the standard king step, so a standard position
+// is searched node for node alike. (Killers are shared by move word between the positions of
+// one ply, so where a rook or queen may step from e1 to g1 or h1 the two can part.)
+TEST(Chess960Uci, StandardPositionsAreSearchedAsInStandardChess) {
+  for (const char* fen : {
+           "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 4 5",
+           "r3k2r/pppq1ppp/2n1b3/3p4/3P4/2N1B3/PPPQ1PPP/R3K2R b KQkq - 0 1",
+       }) {
+    const std::string go = std::string("position fen ") + fen + "\ngo depth 8\n";
+    const std::vector<std::string> standard = search_lines(go, true);
+    EXPECT_EQ(standard.size(), 9u) << fen;
+    EXPECT_EQ(search_lines(ON + go, false), standard) << fen;
+  }
 }
 
 TEST(Chess960Uci, PonderAndPonderhit) {

@@ -24,6 +24,13 @@ inline unsigned castling_rook_target(unsigned king, unsigned rook) {
   return (king & 56u) | (rook > king ? 5u : 3u);
 }
 
+// Whether `move` of `color` lands on a square with no piece to take: an empty one, or the
+// side's own rook in Chess960 castling.
+inline bool castling_target_free(const Board& board, unsigned color, Move move) {
+  const unsigned to = move_to(move);
+  return board.piece_on[to] == NO_PIECE || (board.sides[color].pieces[ROOK] & bit(to)) != 0;
+}
+
 // Reads a castling field into the set of rook home squares: "-", the letters KQkq (the
 // outermost rook of that wing) and, in Chess960, file letters naming the rook (A-H White,
 // a-h Black). False for any other symbol.

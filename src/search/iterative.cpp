@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "board/castling.h"
 #include "board/clock.h"
 #include "board/movetext.h"
 #include "movegen/makemove.h"
@@ -177,7 +178,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
           makemove_takeback<them>(copy, move);
         } else {
           const unsigned mover = copy->piece_on[move_from(move)];
-          const bool to_was_empty = copy->piece_on[move_to(move)] == NO_PIECE;
+          const bool to_was_empty = castling_target_free(*copy, color, move);
           makemove_make<color>(copy, move);
           const int r = search_is_reducible<color>(copy, move, to_was_empty, mover) ? 1 : 0;
           s = -search_node<them, true>(copy, static_cast<uint8_t>(depth - 1 - r), s16(-best - 1),

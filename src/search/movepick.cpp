@@ -103,7 +103,7 @@ void movepick_print_order(const Board* board) {
     if (promo >= 1 && promo <= 4) std::printf("%c", "?qrbn"[promo]);
     std::printf(" %c", PIECE_LETTER[board->piece_on[from] % 6]);
     std::printf(" [value = %d]", entry_score(entry));
-    if (board->piece_on[to] != NO_PIECE && !(board->sides[board->to_move].occupied & bit(to)))
+    if (!castling_target_free(*board, board->to_move, move))
       std::printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
     std::printf("\n");
   }

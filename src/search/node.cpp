@@ -1,6 +1,7 @@
 // The node search (fail-soft principal-variation alpha-beta) and the capture search.
 #include <atomic>
 
+#include "board/castling.h"
 #include "board/oracle.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
@@ -216,7 +217,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
       makemove_takeback<them>(board, move);
     } else {
       const unsigned mover = board->piece_on[move_from(move)];
-      const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
+      const bool to_was_empty = castling_target_free(*board, color, move);
       makemove_make<color>(board, move);
       const int r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
       s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-a - 1),
