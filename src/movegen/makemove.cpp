@@ -31,8 +31,9 @@ constexpr RookHop rook_hop() {
 
 // Chess960 castling, the king's move onto its own rook: both leave their squares, then the
 // king lands on its target and the rook on its own (either may be where the other started).
+// Kept out of line, so that standard make and take back stay as small as they were.
 template <unsigned color>
-void castle_chess960(Board* board, unsigned king, unsigned rook) {
+[[gnu::noinline, gnu::cold]] void castle_chess960(Board* board, unsigned king, unsigned rook) {
   Side& us = board->sides[color];
   const unsigned king_to = castling_king_target(king, rook);
   const unsigned rook_to = castling_rook_target(king, rook);
@@ -69,7 +70,7 @@ void castle_chess960(Board* board, unsigned king, unsigned rook) {
 
 // `color` castled; its move is taken back.
 template <unsigned color>
-void uncastle_chess960(Board* board, unsigned king, unsigned rook) {
+[[gnu::noinline, gnu::cold]] void uncastle_chess960(Board* board, unsigned king, unsigned rook) {
   Side& us = board->sides[color];
   const unsigned king_to = castling_king_target(king, rook);
   const unsigned rook_to = castling_rook_target(king, rook);
