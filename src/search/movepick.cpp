@@ -17,6 +17,13 @@ constexpr int EN_PASSANT_BONUS = 610;
 constexpr int TT_MOVE_BONUS = 2000;
 constexpr int KILLER_BONUS = 400;
 
+// Chess960 castling takes no piece: scored as the king's move to its target. Out of line, so
+// that the standard score stays as small as it was.
+template <unsigned color>
+[[gnu::noinline, gnu::cold]] int castling_score(unsigned king, unsigned rook) {
+  return MG_TABLE[color][KING][castling_king_target(king, rook)] - MG_TABLE[color][KING][king];
+}
+
 // Material won and square gain, less half the mover when it lands on an attacked square.
 template <unsigned color>
 inline int static_score(const Board* board, Move move) {
@@ -30,9 +37,8 @@ inline int static_score(const Board* board, Move move) {
   const unsigned victim = board->piece_on[to];
   if (victim == NO_PIECE)
     return mover == PAWN && ((from ^ to) & 7) != 0 ? base + EN_PASSANT_BONUS : base;
-  // Chess960 castling takes no piece: scored as the king's move to its target.
   if (mover == KING && (board->sides[color].pieces[ROOK] & bit(to))) [[unlikely]]
-    return table[KING][castling_king_target(from, to)] - table[KING][from];
+    return castling_score<color>(from, to);
   return base - v / 16 + EVAL_PIECE[victim] + CAPTURE_BONUS;
 }
 
