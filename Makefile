@@ -1,24 +1,43 @@
 # Thin wrapper over CMake: `make run` starts the engine, `make test` checks everything.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# TESTS=OFF configures without the tests, so the engine builds where GoogleTest is missing.
+TESTS ?= ON
 RELEASE := build/release
 ASAN := build/asan
+PORTABLE := build/portable
 CMAKE_FLAGS ?=
 FUZZ := build/fuzz
 FUZZ_TARGETS := fen movetext san uci
 FUZZ_SECONDS ?= 60
 
-.PHONY: run release asan test unit-release unit-asan bench portable fuzz fuzz-build clean format
+.PHONY: run engine release asan test unit bench portable fuzz fuzz-build clean format
 
-run: release
-	@./$(RELEASE)/tavrel
+configure-release = cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=$(1) \
+  $(CMAKE_FLAGS) >/dev/null
+
+run: engine
+	@$(RELEASE)/tavrel
+
+# The engine alone.
+engine:
+	@$(call configure-release,$(TESTS))
+	@cmake --build $(RELEASE) -j $(JOBS) --target tavrel
 
 release:
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@$(call configure-release,$(TESTS))
 	@cmake --build $(RELEASE) -j $(JOBS)
 
+# The unit tests alone, on the optimised build: no suites, games, sanitizers or fuzzing.
+unit:
+	@$(call configure-release,ON)
+	@cmake --build $(RELEASE) -j $(JOBS) --target unit_tests
+	@$(RELEASE)/tests/unit_tests --gtest_brief=1
+
+# For any x86-64-v2 machine (SSE4.2, POPCNT) instead of tuning for this one.
 portable:
-	@cmake -S . -B build/portable -DCMAKE_BUILD_TYPE=Release -DTAVREL_PORTABLE=ON >/dev/null
-	@cmake --build build/portable -j $(JOBS)
+	@cmake -S . -B $(PORTABLE) -DCMAKE_BUILD_TYPE=Release -DTAVREL_PORTABLE=ON -DTAVREL_TESTS=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PORTABLE) -j $(JOBS) --target tavrel
 
 asan:
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
@@ -29,10 +48,13 @@ fuzz-build:
 	@cmake -S fuzz -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
 
-# Unit tests and the built-in suites on the optimised build, then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for 30 s.
-test: release asan fuzz-build
+# Unit tests and the built-in suites on the optimised build, the portable build against it
+# (bench signature and evaluation summary), then the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then each fuzz target for 30 s.
+test: TESTS = ON
+test: release portable asan fuzz-build
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
+	tests/same_results.sh $(RELEASE)/tavrel $(PORTABLE)/tavrel
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	cd $(FUZZ) && ctest --output-on-failure -j 4
 

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/oracle.h"
-#include "eval/tables.h"
 #include "uci/timemanage.h"
 
 namespace {
@@ -141,7 +139,6 @@ void stop_latency(const std::string& path) {
 // The engine calls rand() once per clocked "go" and never calls srand while the book is off, so
 // the same sequence here gives each search's exact allotment.
 void clock_overrun(const std::string& path) {
-  oracle_init_tables();
   srand(1);
 
   Engine e(path);

@@ -17,8 +17,6 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/oracle.h"
-#include "eval/tables.h"
 
 namespace {
 
@@ -141,7 +139,6 @@ double stockfish_perft(Engine& sf, const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_tables();
   signal(SIGPIPE, SIG_IGN);
 
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;

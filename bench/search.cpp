@@ -12,11 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/oracle.h"
-#include "board/testcounters.h"
-#include "eval/tables.h"
 #include "search/iterative.h"
-#include "search/movepick.h"
+#include "search/searchstate.h"
 #include "search/searchtests.h"
 #include "search/transpositions.h"
 
@@ -38,8 +35,8 @@ struct Run {
 // List 3 from an empty table and no killers, with the suite's own printing sent to /dev/null.
 Run run_list3() {
   transpositions_clear();
-  std::memset(movepick_killer1, 0, sizeof movepick_killer1);
-  std::memset(movepick_killer2, 0, sizeof movepick_killer2);
+  std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
+  std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
   std::fflush(stdout);
   const int saved = dup(1);
   FILE* sink = std::fopen("/dev/null", "w");
@@ -50,7 +47,7 @@ Run run_list3() {
   dup2(fileno(sink), 1);
   const uint64_t before = search_total_nodes();
   const double start = now_s();
-  testsuite_search(3);
+  const SearchTally tally = testsuite_search(BENCH_LIST);
   Run r;
   r.seconds = now_s() - start;
   r.nodes = search_total_nodes() - before;
@@ -58,8 +55,8 @@ Run run_list3() {
   dup2(saved, 1);
   close(saved);
   std::fclose(sink);
-  r.solved = static_cast<long>(test_counters.success);
-  r.total = static_cast<long>(test_counters.total);
+  r.solved = static_cast<long>(tally.success);
+  r.total = static_cast<long>(tally.total);
   return r;
 }
 
@@ -82,7 +79,6 @@ double ethereal_nps() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_tables();
   transpositions_init();
 
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
@@ -113,6 +109,8 @@ int main(int argc, char** argv) {
   if (best_theirs > 0)
     std::printf("  ethereal %.0f nps  ratio %.2f (target 3.00)", best_theirs, mine / best_theirs);
   std::printf("\n");
+  // The signature of the list, as "bench" ends.
+  std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(best.nodes));
   transpositions_release();
   return 0;
 }

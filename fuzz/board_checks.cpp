@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/oracle.h"
+#include "board/keys.h"
 #include "eval/evaluate.h"
 #include "eval/tables.h"
 #include "movegen/makemove.h"
@@ -63,7 +63,7 @@ void check_board(const Board& b, const std::string& input) {
   for (unsigned sq = 0; sq < 64; sq++)
     if ((b.piece_on[sq] == NO_PIECE) == ((all & bit(sq)) != 0))
       fuzz_fail("empty square marked occupied or the reverse", input);
-  if (b.key() != oracle_compute_key(b)) fuzz_fail("position key wrong", input);
+  if (b.key() != compute_key(b)) fuzz_fail("position key wrong", input);
   if (b.sides[b.to_move ^ 1].pieces[KING] & b.sides[b.to_move].attacks)
     fuzz_fail("side not to move is in check", input);
 }

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/oracle.h"
 #include "board/require.h"
-#include "eval/tables.h"
 
 namespace {
 
@@ -14,7 +12,6 @@ namespace {
 }  // namespace
 
 void fuzz_init() {
-  oracle_init_tables();
   require_set_handler(throw_fatal);
   // The engine's replies are of no interest and would slow every run down.
   if (!getenv("TAVREL_FUZZ_VERBOSE") && !freopen("/dev/null", "w", stdout)) abort();

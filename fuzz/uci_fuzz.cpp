@@ -6,12 +6,14 @@
 // stopped, as a GUI stops them before it leaves.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "search/async.h"
 #include "search/transpositions.h"
 #include "support.h"
-#include "uci/frontend.h"
+#include "uci/engine_state.h"
+#include "uci/tokenize.h"
 #include "uci/uci.h"
 
 namespace {
@@ -34,30 +36,13 @@ const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption
                                      "info", "do",      "perft",      "test",      "bench",
                                      "tt",   "eval",    "moveorder",  "pf"};
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The line's tokens as the dispatcher sees them: cut at blanks, white space trimmed at the
-// end of each token, tokens of white space only dropped.
+// The line's tokens as the dispatcher sees them, cut by the engine's own tokeniser.
 std::vector<std::string> tokens_of(const std::string& line) {
-  std::vector<std::string> tokens;
-  size_t i = 0;
-  while (i < line.size() && tokens.size() < static_cast<size_t>(TOKEN_SLOTS)) {
-    while (i < line.size() && line[i] == ' ') i++;
-    if (i == line.size()) break;
-    const size_t begin = i;
-    while (i < line.size() && line[i] != ' ') i++;
-    std::string t = line.substr(begin, i - begin);
-    size_t first = 0;
-    while (first < t.size() && is_white(t[first])) first++;
-    if (first == t.size()) continue;  // white space only: not a token
-    size_t end = t.size();
-    while (end > first + 1 && is_white(t[end - 1])) end--;
-    t.resize(end);
-    tokens.push_back(t);
-  }
-  return tokens;
+  std::vector<char> copy(line.begin(), line.end());
+  copy.push_back('\0');
+  std::vector<char*> cut(TOKEN_SLOTS);
+  const int count = uci_tokenize(copy.data(), cut.data(), TOKEN_SLOTS, TokenForm::command);
+  return std::vector<std::string>(cut.begin(), cut.begin() + count);
 }
 
 long number(const std::string& token) { return strtol(token.c_str(), nullptr, 10); }

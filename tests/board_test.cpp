@@ -4,10 +4,9 @@
 #include <string>
 
 #include "board/fen.h"
+#include "board/keys.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
 #include "fatal_output.h"
-#include "tables_fixture.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ TEST(Keys, FixedNumbersAndStartKey) {
   EXPECT_EQ(hashes[817], 17098939934655613635ull);
   const Board start = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EQ(start.key(), 15793853166376870906ull);
-  EXPECT_EQ(start.key(), oracle_compute_key(start));
+  EXPECT_EQ(start.key(), compute_key(start));
 }
 
 TEST(Fen, RoundTripDropsOnlyTheFullmoveNumber) {
@@ -67,7 +66,7 @@ TEST(Fen, EnPassantKeptOnlyWhenAPawnCanTake) {
   const Board plain = read("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
   EXPECT_EQ(kept.current().en_passant, bit(20));
   EXPECT_EQ(kept.key(), plain.key() ^ hashes[788]);
-  EXPECT_EQ(kept.key(), oracle_compute_key(kept));
+  EXPECT_EQ(kept.key(), compute_key(kept));
 
   // Fields that name no square, or a square no double push can have left behind, are ignored.
   for (const char* fen : {"4k3/8/8/8/3pP3/8/8/4K3 b - z9 0", "4k3/8/8/8/3pP3/8/8/4K3 b - e~ 0",
@@ -86,7 +85,7 @@ TEST(Fen, CastlingFieldAndRightsWithoutPieces) {
   EXPECT_EQ(fen_of(read("4k3/8/8/8/8/8/8/R4K1R w KQkq - 0")), "4k3/8/8/8/8/8/8/R4K1R w - - 0");
   EXPECT_EQ(fen_of(read("r3k3/8/8/8/8/8/8/4K2R w KQkq - 0")), "r3k3/8/8/8/8/8/8/4K2R w Kq - 0");
   const Board b = read("4k3/8/8/8/8/8/8/R4K1R w KQkq - 0");
-  EXPECT_EQ(b.key(), oracle_compute_key(b));
+  EXPECT_EQ(b.key(), compute_key(b));
 }
 
 TEST(Fen, PositionsTheEngineCannotPlayFromAreRefused) {

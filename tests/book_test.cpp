@@ -15,7 +15,6 @@
 #include "board/require.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "tables_fixture.h"
 
 namespace {
 

@@ -8,14 +8,13 @@
 
 #include "board/castling.h"
 #include "board/fen.h"
+#include "board/keys.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
 #include "fatal_output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
-#include "tables_fixture.h"
 
 namespace {
 
@@ -171,7 +170,7 @@ TEST(Chess960Fen, CastlingFieldsReadInBothFormsAndWrittenAsFileLetters) {
   for (const auto& c : cases) {
     const Board b = read960(c[0]);
     EXPECT_EQ(fen_of(b), c[1]) << c[0];
-    EXPECT_EQ(b.key(), oracle_compute_key(b)) << c[0];
+    EXPECT_EQ(b.key(), compute_key(b)) << c[0];
     // What is written reads back to the same board.
     const Board again = read960((std::string(c[1]) + " 1").c_str());
     EXPECT_EQ(again.key(), b.key()) << c[1];
@@ -300,7 +299,7 @@ TEST(Chess960MakeTakeback, RightsFollowKingAndRooks) {
     ASSERT_TRUE(parsing_is_valid_move(&b, m)) << r.fen << " " << r.move;
     makemove_makef(&b, m);
     EXPECT_EQ(fen_of(b), r.after) << r.fen << " " << r.move;
-    EXPECT_EQ(b.key(), oracle_compute_key(b)) << r.fen << " " << r.move;
+    EXPECT_EQ(b.key(), compute_key(b)) << r.fen << " " << r.move;
   }
 }
 
@@ -343,7 +342,7 @@ TEST(Chess960Mode, SwitchingTheCurrentBoard) {
   Board c = read960("1r2k1rr/8/8/8/8/8/8/RR2K2R w HBhb - 0 1");
   castling_set_board_mode(&c, false);
   EXPECT_EQ(fen_of(c), "1r2k1rr/8/8/8/8/8/8/RR2K2R w Kk - 0");
-  EXPECT_EQ(c.key(), oracle_compute_key(c));
+  EXPECT_EQ(c.key(), compute_key(c));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "board/movetext.h"
 #include "board/require.h"
 #include "engine_process.h"
-#include "tables_fixture.h"
 #include "uci/san.h"
 
 namespace {
@@ -43,7 +42,7 @@ std::string san_failure(const char* fen, const char* move) {
   return fired ? out : "(read)";
 }
 
-constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* START = INITIAL_FEN;
 constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
 
 TEST(San, Reads) {

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/oracle.h"
-#include "board/testcounters.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
 #include "eval/report.h"
@@ -21,10 +19,7 @@
 
 namespace {
 
-class Eval : public testing::Test {
- protected:
-  static void SetUpTestSuite() { oracle_init_tables(); }
-};
+class Eval : public testing::Test {};
 
 int evaluate(const std::string& fen) {
   const Board b = parsing_from_fen_text(fen.c_str());
@@ -92,6 +87,8 @@ TEST_F(Eval, TestRowsGiveTheirKnownValues) {
   for (size_t i = 0; i < rows.size(); i++) {
     const int e = evaluate(rows[i].fen);
     EXPECT_EQ(e, ROW_EVALUATION[i]) << rows[i].label;
+    const Board b = parsing_from_fen_text(rows[i].fen);
+    EXPECT_EQ(eval_evaluate_scalar(&b), ROW_EVALUATION[i]) << rows[i].label;
     passes += e >= rows[i].lower && e <= rows[i].upper;
     distance += std::abs(rows[i].lower + (rows[i].upper - rows[i].lower) / 2 - e);
   }
@@ -101,12 +98,15 @@ TEST_F(Eval, TestRowsGiveTheirKnownValues) {
 
 TEST_F(Eval, SuiteSummaryLine) {
   testing::internal::CaptureStdout();
-  testsuite_eval();
+  const EvalTally tally = testsuite_eval();
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string last = "EVAL TESTS 20/31 (total dist = 2896) \n";
   ASSERT_GE(out.size(), last.size());
   EXPECT_EQ(out.substr(out.size() - last.size()), last);
-  EXPECT_EQ(test_counters.fail, 11);
+  EXPECT_EQ(tally.fail, 11);
+  EXPECT_EQ(tally.success, 20);
+  EXPECT_EQ(tally.total, 31);
+  EXPECT_EQ(tally.distance, 2896);
   size_t fails = 0;
   for (size_t p = out.find("\nFAIL: "); p != std::string::npos; p = out.find("\nFAIL: ", p + 1))
     fails++;
@@ -489,8 +489,11 @@ int white_score(const Board& b, Side& w, Side& k, int& phase) {
 }  // namespace reference
 
 // Deterministic random games from varied starts: every term and the score agree with the
-// square-by-square version at every position reached.
+// square-by-square version at every position reached, for the vector counting and for the
+// scalar counting alike. Where the build has no AVX2 the two are the same code, and each is
+// still held against the square-by-square version.
 TEST_F(Eval, AgreesWithTheSquareBySquareVersion) {
+  RecordProperty("counting", eval_counts_in_vector_unit() ? "vector and scalar" : "scalar");
   std::vector<std::string> starts = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -499,6 +502,12 @@ TEST_F(Eval, AgreesWithTheSquareBySquareVersion) {
       "8/p4p2/pk6/2p2PP1/2P3p1/2p5/3PK2P/8 w - -",
   };
   for (const EvalTestRow& r : eval_test_rows()) starts.push_back(r.fen);
+  const struct {
+    const char* name;
+    EvalTerms (*terms)(const Board*);
+    int16_t (*evaluate)(const Board*);
+  } paths[] = {{"fast", eval_terms, eval_evaluate},
+               {"scalar", eval_terms_scalar, eval_evaluate_scalar}};
   uint64_t rng = 0x9E3779B97F4A7C15ull;
   auto next = [&rng] {
     rng ^= rng << 13;
@@ -513,28 +522,31 @@ TEST_F(Eval, AgreesWithTheSquareBySquareVersion) {
       reference::Side w, k;
       int phase;
       const int white = reference::white_score(b, w, k, phase);
-      const EvalTerms t = eval_terms(&b);
-      const reference::Side* ref[2] = {&w, &k};
-      for (unsigned c = 0; c < 2; c++) {
-        const EvalSideTerms& s = t.side[c];
-        const reference::Side& r = *ref[c];
-        const int got[] = {s.activity,     s.threats,        s.king_defence, s.king_attack,
-                           s.shield_count, s.danger_penalty, s.open_file,    s.protected_pawns,
-                           s.passers,      s.doubled,        s.backward,     s.isolated,
-                           s.bishop_pair,  s.rook_pair,      s.psqt_mg,      s.psqt_eg};
-        const int want[] = {r.activity,     r.threats,   r.defence,   r.attack,
-                            r.shield_count, r.penalty,   r.open_file, r.protected_pawns,
-                            r.passers,      r.doubled,   r.backward,  r.isolated,
-                            r.bishop_pair,  r.rook_pair, r.psqt_mg,   r.psqt_eg};
-        for (size_t i = 0; i < std::size(got); i++) {
-          char fen[128];
-          parsing_to_fen(&b, fen);
-          ASSERT_EQ(got[i], want[i]) << fen << " colour " << c << " term " << i;
-        }
-      }
-      ASSERT_EQ(t.phase, phase);
       const int expected = b.to_move == WHITE ? white : -white;
-      ASSERT_EQ(eval_evaluate(&b), static_cast<int16_t>(expected));
+      char fen[128];
+      parsing_to_fen(&b, fen);
+      for (const auto& path : paths) {
+        const EvalTerms t = path.terms(&b);
+        const reference::Side* ref[2] = {&w, &k};
+        for (unsigned c = 0; c < 2; c++) {
+          const EvalSideTerms& s = t.side[c];
+          const reference::Side& r = *ref[c];
+          const int got[] = {s.activity,     s.threats,        s.king_defence, s.king_attack,
+                             s.shield_count, s.danger_penalty, s.open_file,    s.protected_pawns,
+                             s.passers,      s.doubled,        s.backward,     s.isolated,
+                             s.bishop_pair,  s.rook_pair,      s.psqt_mg,      s.psqt_eg};
+          const int want[] = {r.activity,     r.threats,   r.defence,   r.attack,
+                              r.shield_count, r.penalty,   r.open_file, r.protected_pawns,
+                              r.passers,      r.doubled,   r.backward,  r.isolated,
+                              r.bishop_pair,  r.rook_pair, r.psqt_mg,   r.psqt_eg};
+          for (size_t i = 0; i < std::size(got); i++)
+            ASSERT_EQ(got[i], want[i])
+                << path.name << " " << fen << " colour " << c << " term " << i;
+        }
+        ASSERT_EQ(t.phase, phase) << path.name << " " << fen;
+        ASSERT_EQ(t.score, static_cast<int16_t>(white)) << path.name << " " << fen;
+        ASSERT_EQ(path.evaluate(&b), static_cast<int16_t>(expected)) << path.name << " " << fen;
+      }
       checked++;
       uint32_t list[MAX_MOVES];
       const unsigned n = movegen_generate_all(&b, list);

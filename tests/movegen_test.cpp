@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/keys.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
 #include "fatal_output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/perft.h"
-#include "tables_fixture.h"
 
 namespace {
 
@@ -154,7 +153,7 @@ void walk(Board& b, int depth, const std::string& line) {
     fresh.history[fresh.history_index] = fresh.history[0];
     fresh.history[fresh.history_index].captured = b.current().captured;
     expect_same(b, fresh, here + " (" + fen + ")");
-    EXPECT_EQ(b.key(), oracle_compute_key(b)) << here;
+    EXPECT_EQ(b.key(), compute_key(b)) << here;
     if (depth > 1) walk(b, depth - 1, here);
     makemove_takebackf(&b, m);
     makemove_genmaps(&b);
@@ -214,6 +213,23 @@ TEST(Perft, KnownCounts) {
     const Board b = read(r.fen);
     EXPECT_EQ(perft(&b, r.depth, false), r.leaves) << r.fen;
   }
+}
+
+TEST(Perft, SuiteRowsAtTheirFirstThreeDepths) {
+  // The suite itself runs on the optimised build only; its first depths are quick anywhere.
+  const auto rows = perft_test_rows();
+  ASSERT_EQ(rows.size(), 32u);
+  int depths = 0;
+  for (const PerftRow& row : rows) {
+    const Board b = read(row.fen);
+    for (int d = 1; d <= 8 && row.counts[d - 1] > 0; d++) {
+      depths++;
+      if (d <= 3) {
+        EXPECT_EQ(perft(&b, d, false), row.counts[d - 1]) << row.label << " " << d;
+      }
+    }
+  }
+  EXPECT_EQ(depths, 183);
 }
 
 }  // namespace

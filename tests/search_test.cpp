@@ -7,20 +7,22 @@
 #include <cstring>
 #include <future>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
+#include "board/keys.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/iterative.h"
 #include "search/movepick.h"
+#include "search/searchstate.h"
+#include "search/searchtests.h"
 #include "search/transpositions.h"
-#include "tables_fixture.h"
 
 namespace {
 
@@ -57,8 +59,8 @@ class Search : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(transpositions_resize(1));
-    std::memset(movepick_killer1, 0, sizeof movepick_killer1);
-    std::memset(movepick_killer2, 0, sizeof movepick_killer2);
+    std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
+    std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
     configured_contempt = 0;
     async_is_stop_command_given.store(false);
   }
@@ -174,8 +176,8 @@ TEST_F(Search, OneReplyKeepsTheDepthAndStoresNothing) {
   EXPECT_FALSE(table_has(b.key()));
 
   transpositions_clear();
-  std::memset(movepick_killer1, 0, sizeof movepick_killer1);
-  std::memset(movepick_killer2, 0, sizeof movepick_killer2);
+  std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
+  std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
   Board after = read(fen);
   makemove_makef(&after, mv("h8h7"));
   EXPECT_EQ(forced, (-search_node<WHITE, false>(&after, 3, -12345, 12345)));
@@ -225,9 +227,9 @@ TEST_F(Search, ReverseFutilityAtDepthsOneAndTwoOnly) {
   // A cut costs one node; a search visits the moves.
   auto nodes_of = [&](uint8_t depth, int alpha, int beta, int16_t* score) {
     transpositions_clear();
-    const uint64_t before = node_count.load();
+    const uint64_t before = search_state.node_count.load();
     *score = node(b, depth, static_cast<int16_t>(alpha), static_cast<int16_t>(beta));
-    return node_count.load() - before;
+    return search_state.node_count.load() - before;
   };
   int16_t s;
   EXPECT_EQ(nodes_of(1, e - 322, e - 321, &s), 1u);
@@ -266,9 +268,9 @@ TEST_F(Search, QuiescenceTriesQueenPromotionsAndEveryEvasion) {
   };
   for (const auto& r : rows) {
     const Board b = read(r.fen);
-    const uint64_t before = node_count.load();
+    const uint64_t before = search_state.node_count.load();
     const int16_t s = qsearch(b, r.qdepth, -12345, 12345);
-    EXPECT_EQ(node_count.load() - before, r.nodes) << r.fen;
+    EXPECT_EQ(search_state.node_count.load() - before, r.nodes) << r.fen;
     if (r.qdepth == 9 && r.nodes == 2) {
       EXPECT_GT(s, eval_evaluate(&b) + 500);
     }
@@ -350,7 +352,7 @@ TEST_F(Search, StopFlagEndsANodeBeforeItsSecondMove) {
   testing::internal::CaptureStdout();
   transpositions_print_status();
   EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 23), "entries = 0/65536 (0%)\n");
-  for (int ply = 0; ply < 256; ply++) EXPECT_EQ(movepick_killer1[ply], 0) << ply;
+  for (int ply = 0; ply < 256; ply++) EXPECT_EQ(search_state.movepick_killer1[ply], 0) << ply;
 }
 
 // ---- the table ----
@@ -587,16 +589,16 @@ TEST_F(Ordering, TableMoveAndKillerBonuses) {
   EXPECT_EQ(score_of(b, "e4d5", mv("e4d5")), 606 + 2000);
   EXPECT_EQ(score_of(b, "e1d1"), score_of(b, "e1d1", 0));
   const int quiet = score_of(b, "e1d1");
-  movepick_killer1[b.history_index] = mv("e1d1");
-  movepick_killer2[b.history_index] = mv("e4d5");
+  search_state.movepick_killer1[b.history_index] = mv("e1d1");
+  search_state.movepick_killer2[b.history_index] = mv("e4d5");
   EXPECT_EQ(score_of(b, "e1d1"), quiet + 400);
   EXPECT_EQ(score_of(b, "e4d5"), 606 + 400);  // a capture killer gets both
   // The table move gets its bonus and no killer bonus on top.
   EXPECT_EQ(score_of(b, "e1d1", mv("e1d1")), quiet + 2000);
   // Killers belong to their ply index only.
-  movepick_killer1[b.history_index] = 0;
-  movepick_killer2[b.history_index] = 0;
-  movepick_killer1[static_cast<uint8_t>(b.history_index + 1)] = mv("e1d1");
+  search_state.movepick_killer1[b.history_index] = 0;
+  search_state.movepick_killer2[b.history_index] = 0;
+  search_state.movepick_killer1[static_cast<uint8_t>(b.history_index + 1)] = mv("e1d1");
   EXPECT_EQ(score_of(b, "e1d1"), quiet);
 }
 
@@ -614,21 +616,21 @@ TEST_F(Ordering, KillerUpdate) {
   const Board b = read("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   const uint8_t ply = b.history_index;
   movepick_store_killer(&b, 10, 0);
-  EXPECT_EQ(movepick_killer1[ply], 10);
-  EXPECT_EQ(movepick_killer2[ply], 0);
+  EXPECT_EQ(search_state.movepick_killer1[ply], 10);
+  EXPECT_EQ(search_state.movepick_killer2[ply], 0);
   movepick_store_killer(&b, 20, 0);
-  EXPECT_EQ(movepick_killer1[ply], 20);
-  EXPECT_EQ(movepick_killer2[ply], 10);
+  EXPECT_EQ(search_state.movepick_killer1[ply], 20);
+  EXPECT_EQ(search_state.movepick_killer2[ply], 10);
   movepick_store_killer(&b, 20, 0);  // already first: nothing changes
-  EXPECT_EQ(movepick_killer1[ply], 20);
-  EXPECT_EQ(movepick_killer2[ply], 10);
+  EXPECT_EQ(search_state.movepick_killer1[ply], 20);
+  EXPECT_EQ(search_state.movepick_killer2[ply], 10);
   movepick_store_killer(&b, 30, 30);  // the table move is never a killer
-  EXPECT_EQ(movepick_killer1[ply], 20);
-  EXPECT_EQ(movepick_killer2[ply], 10);
+  EXPECT_EQ(search_state.movepick_killer1[ply], 20);
+  EXPECT_EQ(search_state.movepick_killer2[ply], 10);
 }
 
 TEST_F(Ordering, MoveorderPrintout) {
-  movepick_killer1[0] = mv("e1d1");  // the printout ignores killers
+  search_state.movepick_killer1[0] = mv("e1d1");  // the printout ignores killers
   testing::internal::CaptureStdout();
   const Board b = read("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   movepick_print_order(&b);
@@ -636,6 +638,14 @@ TEST_F(Ordering, MoveorderPrintout) {
   EXPECT_EQ(out.substr(0, out.find('\n') + 1), "e4d5 p [value = 606] [capture = p]\n");
   EXPECT_NE(out.find("e1d1 k [value = "), std::string::npos);
   EXPECT_EQ(out.find("[capture", out.find('\n')), std::string::npos);
+  // Promotions carry their piece letter.
+  testing::internal::CaptureStdout();
+  const Board promoting = read("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  movepick_print_order(&promoting);
+  const std::string promotions = testing::internal::GetCapturedStdout();
+  for (const char* line :
+       {"a7a8q p [value = ", "a7a8r p [value = ", "a7a8b p [value = ", "a7a8n p [value = "})
+    EXPECT_NE(promotions.find(line), std::string::npos) << line;
   // No legal move: nothing printed.
   testing::internal::CaptureStdout();
   const Board mated = read(FOOLS_MATE);
@@ -728,7 +738,7 @@ TEST_F(Root, InfoLineWalksTheTableForTheVariationAndThePonderMove) {
   } rows[] = {{1, "e2e4 "}, {2, "e2e4 e7e5 "}, {3, "e2e4 e7e5 g1f3"}, {4, "e2e4 e7e5 g1f3"}};
   for (const auto& r : rows) {
     SearchResult result;
-    node_count.store(12345);
+    search_state.node_count.store(12345);
     testing::internal::CaptureStdout();
     // Start time 0: the elapsed time is the clock itself, so the speed comes out as 0.
     search_set_results<WHITE, true>(result, &b, r.depth, 42, mv("e2e4"), 0);
@@ -789,12 +799,63 @@ TEST_F(Root, SameStartSameMovesAndNodes) {
     const Move got = search_iterative(&b, 6, false);
     if (run == 0) {
       first = got;
-      first_nodes = node_count.load();
+      first_nodes = search_state.node_count.load();
     } else {
       EXPECT_EQ(got, first);
-      EXPECT_EQ(node_count.load(), first_nodes);
+      EXPECT_EQ(search_state.node_count.load(), first_nodes);
     }
   }
+}
+
+// ---- the built-in lists ----
+
+TEST(SearchLists, RowsAreLegalPositionsWithALegalMoveToFind) {
+  const struct {
+    int list;
+    size_t rows;
+  } lists[] = {{0, 0}, {1, 25}, {2, 24}, {3, 20}, {4, 8}, {5, 0}, {-1, 0}};
+  for (const auto& l : lists) {
+    const std::span<const SearchTestRow> rows = search_test_rows(l.list);
+    ASSERT_EQ(rows.size(), l.rows) << l.list;
+    for (const SearchTestRow& row : rows) {
+      const Board b = read(row.fen);
+      EXPECT_TRUE(parsing_is_valid_move(&b, mv(row.expected))) << row.label;
+      EXPECT_GT(row.depth, 1) << row.label;
+    }
+  }
+  EXPECT_EQ(search_test_rows(BENCH_LIST).size(), 20u);
+}
+
+TEST_F(Root, ListRowReportsAMissedMove) {
+  const struct {
+    const char* expected;
+    bool found;
+    const char* last_line;
+  } rows[] = {{"a1a8", true, "bestmove a1a8"},
+              {"a1a7", false, "SEARCH FAIL: 'back rank' depth=3 (should a1a7 was a1a8) "}};
+  for (const auto& r : rows) {
+    SetUp();
+    const SearchTestRow row = {"back rank", r.expected, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(test_search(row), r.found) << r.expected;
+    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "testing back rank ...");
+    EXPECT_EQ(lines.back(), r.last_line);
+  }
+}
+
+TEST_F(Root, UnknownListRunsNothingAndReturnsAnEmptyTally) {
+  testing::internal::CaptureStdout();
+  const SearchTally tally = testsuite_search(7);
+  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(tally.total, 0);
+  EXPECT_EQ(tally.success, 0);
+  EXPECT_EQ(tally.fail, 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("time 0.0", 0), 0u);
+  EXPECT_EQ(lines[1], "SEARCH TESTS 0/0 ");
 }
 
 // ---- the background search ----
@@ -826,12 +887,13 @@ TEST_F(Background, DroppingTheHandleOfARunningSearchDoesNotWait) {
 TEST_F(Background, EarlierStopRequestIsClearedByTheNextStart) {
   const Board b = read("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   const Move direct = search_iterative(&b, 5, false);
-  const uint64_t direct_nodes = node_count.load();
+  const uint64_t direct_nodes = search_state.node_count.load();
   SetUp();
   async_is_stop_command_given.store(true);
   const Move background = search_async_depth(&b, 5, false).get();
   EXPECT_EQ(background, direct);
-  EXPECT_EQ(node_count.load(), direct_nodes);  // ran to depth 5, as the direct search did
+  EXPECT_EQ(search_state.node_count.load(),
+            direct_nodes);  // ran to depth 5, as the direct search did
   // No legal move: the handle holds 0.
   const Board mated = read(FOOLS_MATE);
   EXPECT_EQ(search_async_depth(&mated, 3, false).get(), 0);

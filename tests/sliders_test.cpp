@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "board/oracle.h"
-#include "movegen/maps.h"
 #include "movegen/movegen.h"
-#include "tables_fixture.h"
 
 namespace {
 
@@ -24,9 +22,10 @@ TEST(Sliders, LookupsEqualTheBlockedRayRule) {
       if (i % 3 == 0) occ &= random() & random();
       if (i % 3 == 1) occ |= random();
       if (i == 0) occ = 0;
-      ASSERT_EQ(movegen_rook_attacks(sq, occ), rook_attacks(sq, occ)) << sq << " " << occ;
-      ASSERT_EQ(movegen_bishop_attacks(sq, occ), bishop_attacks(sq, occ)) << sq << " " << occ;
-      ASSERT_EQ(movegen_queen_attacks(sq, occ), queen_attacks(sq, occ)) << sq << " " << occ;
+      ASSERT_EQ(rook_attacks(sq, occ), rook_rays(sq, occ)) << sq << " " << occ;
+      ASSERT_EQ(bishop_attacks(sq, occ), bishop_rays(sq, occ)) << sq << " " << occ;
+      ASSERT_EQ(queen_attacks(sq, occ), rook_rays(sq, occ) | bishop_rays(sq, occ))
+          << sq << " " << occ;
     }
   }
 }

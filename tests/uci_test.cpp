@@ -8,6 +8,7 @@
 
 #include "engine_process.h"
 #include "uci/timemanage.h"
+#include "uci/tokenize.h"
 
 namespace {
 
@@ -140,6 +141,37 @@ TEST(Uci, Identity) {
   EXPECT_EQ(e.replies(), expected);
 }
 
+std::vector<std::string> tokens_of(const char* line, int slots, TokenForm form) {
+  std::vector<char> copy(line, line + std::char_traits<char>::length(line) + 1);
+  std::vector<char*> cut(static_cast<size_t>(slots));
+  const int n = uci_tokenize(copy.data(), cut.data(), slots, form);
+  return std::vector<std::string>(cut.begin(), cut.begin() + n);
+}
+
+TEST(Tokenize, CommandAndRawForms) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* line;
+    int slots;
+    V command, raw;
+  } cases[] = {
+      {"go depth 5\n", 8, {"go", "depth", "5"}, {"go", "depth", "5\n"}},
+      {"go depth 5 \n", 8, {"go", "depth", "5"}, {"go", "depth", "5", "\n"}},
+      {"  a   b  ", 8, {"a", "b"}, {"a", "b"}},
+      {"\ta\t b\r\n", 8, {"\ta", "b"}, {"\ta\t", "b\r\n"}},
+      {" \t \n", 8, {}, {"\t", "\n"}},
+      {"", 8, {}, {}},
+      {"a b c d", 2, {"a", "b"}, {"a", "b"}},
+      // A token of white space only takes no slot in the command form.
+      {"a \t b c", 2, {"a", "b"}, {"a", "\t"}},
+      {"e4;\n", 4, {"e4;"}, {"e4;\n"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tokens_of(c.line, c.slots, TokenForm::command), c.command) << c.line;
+    EXPECT_EQ(tokens_of(c.line, c.slots, TokenForm::raw), c.raw) << c.line;
+  }
+}
+
 TEST(Uci, TokenisingAndDispatch) {
   struct Case {
     const char* input;
@@ -228,6 +260,12 @@ TEST(Uci, OptionsAccepted) {
       {"setoption name Foo Bar value 1", "unknown option 'Foo'"},
       {"setoption name Move Overhead value 1 2", "unknown option 'Move'"},
       {"setoption name Hash value 1 2", "unknown option 'Hash'"},
+      {"setoption name Move value 5", "unknown option 'Move'"},
+      {"setoption name Move Overheads value 5", "unknown option 'Move'"},
+      {"setoption name Overhead Move value 5", "unknown option 'Overhead'"},
+      {"setoption name Hashes value 5", "unknown option 'Hashes'"},
+      {"setoption name Has value 5", "unknown option 'Has'"},
+      {"setoption name Contempt to 5", nullptr},
   };
   for (const Case& c : cases) {
     EngineProcess e;
@@ -237,6 +275,18 @@ TEST(Uci, OptionsAccepted) {
     expected.push_back("readyok");
     EXPECT_EQ(e.replies(), expected) << c.line;
   }
+}
+
+TEST(Uci, LongEchoedWordsAreWrittenWhole) {
+  const std::string name(8000, 'N'), move = "e2e5" + std::string(8000, 'x');
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e, "setoption name " + name + " value 1\nposition startpos moves " + move +
+                              "\ndo " + move + "\nisready\n"),
+            0);
+  const std::vector<std::string> expected = {"unknown option '" + name + "'",
+                                             "info string illegal move: " + move,
+                                             "info string illegal move: " + move, "readyok"};
+  EXPECT_EQ(e.replies(), expected);
 }
 
 TEST(Uci, HashOfOneMiBHas65536Entries) {
@@ -661,6 +711,25 @@ TEST(Diagnostics, Perft) {
   EngineProcess e;
   EXPECT_EQ(run_engine(e, "perft x\nisready\n"), 1);
   EXPECT_EQ(e.lines.back(), "'x' was not a digit");
+}
+
+TEST(Diagnostics, PerftLinesStayWholeUnderASearch) {
+  EngineProcess e;
+  e.send("go infinite\nperft 3\nstop\n");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  size_t moves = 0;
+  for (const std::string& l : e.replies()) {
+    if (l.rfind("info depth ", 0) == 0 || is_bestmove(l) || l.rfind("total = 8902", 0) == 0)
+      continue;
+    // Every other line is one root move and its count, nothing of a search line inside.
+    const bool whole = l.size() >= 8 && l.find("info") == std::string::npos && l.find(" = ") == 4 &&
+                       l.find_first_not_of("0123456789", 7) == std::string::npos;
+    EXPECT_TRUE(whole) << l;
+    moves++;
+  }
+  EXPECT_EQ(moves, 20u);
 }
 
 TEST(Diagnostics, QuietWordsAndTableKey) {

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-using Bitboard = uint64_t;
+#include "board/bitboards.h"
+
 using Move = uint16_t;
 
 enum Color : unsigned { WHITE = 0, BLACK = 1 };
@@ -38,8 +39,6 @@ constexpr unsigned move_promo(Move m) { return (m >> 12) & 7u; }
 constexpr Move make_move(unsigned from, unsigned to, unsigned promo = 0) {
   return static_cast<Move>(from | (to << 6) | (promo << 12));
 }
-
-constexpr Bitboard bit(unsigned sq) { return Bitboard{1} << sq; }
 
 struct AttackEntry {
   uint32_t piece;
@@ -80,11 +79,6 @@ struct Board {
   HistoryEntry& current() { return history[history_index]; }
   uint64_t key() const { return history[history_index].key; }
 };
-
-// Square of a one-bit or many-bit set: lowest and highest member.
-inline unsigned lsb(Bitboard b) { return static_cast<unsigned>(__builtin_ctzll(b)); }
-inline unsigned msb(Bitboard b) { return 63u ^ static_cast<unsigned>(__builtin_clzll(b)); }
-inline int popcount(Bitboard b) { return __builtin_popcountll(b); }
 
 // The king square of a side; positions always hold exactly one king per side.
 inline unsigned king_square(const Side& s) { return lsb(s.pieces[KING]); }

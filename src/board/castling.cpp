@@ -1,6 +1,6 @@
 #include "board/castling.h"
 
-#include "board/oracle.h"
+#include "board/keys.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "board/castling.h"
-#include "board/oracle.h"
+#include "board/keys.h"
+#include "board/output.h"
 #include "board/require.h"
 #include "eval/tables.h"
 #include "movegen/maps.h"
@@ -144,7 +145,7 @@ Board parsing_from_fen_parts(char** parts, int count, const char** problem) {
     }
   }
 
-  b.history[0].key = oracle_compute_key(b);
+  b.history[0].key = compute_key(b);
 
   for (unsigned c = 0; c < 2; c++) {
     Side& s = b.sides[c];
@@ -210,9 +211,10 @@ void parsing_to_fen(const Board* board, char* out) {
 }
 
 void parsing_printboard(const Board* board) {
-  printf("  -----------------\n");
+  OutputText out;
+  out.printf("  -----------------\n");
   for (int rank = 7; rank >= 0; rank--) {
-    printf("%d| ", rank + 1);
+    out.printf("%d| ", rank + 1);
     for (int file = 0; file < 8; file++) {
       const unsigned sq = static_cast<unsigned>(rank * 8 + file);
       const unsigned piece = board->piece_on[sq];
@@ -223,19 +225,18 @@ void parsing_printboard(const Board* board) {
       } else {
         c = (rank + file) % 2 == 0 ? '+' : ' ';
       }
-      printf("%c ", c);
+      out.printf("%c ", c);
     }
-    printf("|\n");
+    out.printf("|\n");
   }
-  printf("  -----------------\n");
-  printf("   A B C D E F G H\n");
-  printf("\nhash: %llu", static_cast<unsigned long long>(board->key()));
+  out.printf("  -----------------\n");
+  out.printf("   A B C D E F G H\n");
+  out.printf("\nhash: %llu", static_cast<unsigned long long>(board->key()));
   if (const Bitboard ep = board->current().en_passant) {
     const unsigned sq = lsb(ep);
-    printf("\nen passant: %c%c", 'a' + sq % 8, '1' + sq / 8);
+    out.printf("\nen passant: %c%c", 'a' + sq % 8, '1' + sq / 8);
   }
   char fen[100];
   parsing_to_fen(board, fen);
-  printf("\nfen: %s\n", fen);
-  fflush(stdout);
+  out.printf("\nfen: %s\n", fen);
 }

@@ -3,6 +3,9 @@
 
 #include "board/board.h"
 
+// The starting position of a game.
+constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // Builds a complete Board from the blank-separated FEN fields (the board field is cut in
 // place). Syntax errors end the process through `require`. A position the engine cannot play
 // from (not one king per side, pawns on the first or last rank, the side not to move in check,
@@ -17,4 +20,5 @@ Board parsing_from_fen_text(const char* fen);
 // Writes the FEN (without fullmove number) into `out`, which has room for 100 characters.
 void parsing_to_fen(const Board* board, char* out);
 
+// Writes the diagram, the key, the en-passant square and the FEN as one block.
 void parsing_printboard(const Board* board);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/output.h"
 #include "board/require.h"
 #include "movegen/movegen.h"
 
@@ -60,23 +61,26 @@ char* parsing_move_to_text(Move move, char* out) {
   return out;
 }
 
+const char* parsing_move_or_none_to_text(Move move, char* out) {
+  return move == MOVE_NONE ? "none" : parsing_move_to_text(move, out);
+}
+
 void parsing_printmove(Move move) {
-  char text[6];
+  char text[MOVE_TEXT_ROOM];
   fputs(parsing_move_to_text(move, text), stdout);
 }
 
 void parsing_printbestmove(Move move, Move ponder) {
-  char text[6];
+  char text[MOVE_TEXT_ROOM];
   if (move == MOVE_NONE) {
-    printf("bestmove none\n");
+    output_printf("bestmove none\n");
   } else if (ponder == MOVE_NONE) {
-    printf("bestmove %s\n", parsing_move_to_text(move, text));
+    output_printf("bestmove %s\n", parsing_move_to_text(move, text));
   } else {
-    char reply[6];
-    printf("bestmove %s ponder %s\n", parsing_move_to_text(move, text),
-           parsing_move_to_text(ponder, reply));
+    char reply[MOVE_TEXT_ROOM];
+    output_printf("bestmove %s ponder %s\n", parsing_move_to_text(move, text),
+                  parsing_move_to_text(ponder, reply));
   }
-  fflush(stdout);
 }
 
 bool parsing_is_valid_move(const Board* board, Move move) {

@@ -13,17 +13,19 @@ class OutputText {
   OutputText& operator=(const OutputText&) = delete;
   ~OutputText() { write(); }
 
-  // Appends formatted text; output past the buffer's room is dropped, never written out of it.
+  // Appends formatted text. Text longer than the buffer stays whole too: from the first
+  // overflow on, the stream's lock is held and the text goes straight to the stream.
   OutputText& printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   OutputText& vprintf(const char* format, va_list args);
   OutputText& text(const char* s);
-  // Writes what was collected (if anything) and flushes; the buffer starts again empty.
+  // Writes what was collected (if anything), flushes and releases the stream.
   void write();
 
  private:
   static constexpr std::size_t ROOM = 8192;
   char buffer_[ROOM];
   std::size_t length_ = 0;
+  bool spilling_ = false;  // the stream's lock is held, the buffer goes out as it fills
 };
 
 // One whole formatted line (or block) written at once.

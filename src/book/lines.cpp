@@ -4,9 +4,7 @@
 
 namespace {
 
-constexpr const char* INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-Board initial() { return parsing_from_fen_text(INITIAL); }
+Board initial() { return parsing_from_fen_text(INITIAL_FEN); }
 
 }  // namespace
 

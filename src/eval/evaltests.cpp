@@ -5,9 +5,7 @@
 #include <cstdlib>
 
 #include "board/fen.h"
-#include "board/testcounters.h"
 #include "eval/evaluate.h"
-#include "eval/report.h"
 
 namespace {
 
@@ -51,41 +49,39 @@ constexpr EvalTestRow ROWS[] = {
     {"backwards", "1r3rk1/p2p1ppp/b1nN1n2/1p2p3/1P2P1P1/P4P2/B1PR1B1P/2KR4 b - - 0 1", -300, -75},
 };
 
-int32_t eval_total_distance = 0;
-
 }  // namespace
 
 std::span<const EvalTestRow> eval_test_rows() { return ROWS; }
 
-void test_eval(const char* label, const char* fen, int16_t lower, int16_t upper) {
+void test_eval(const char* label, const char* fen, int16_t lower, int16_t upper, EvalTally& tally) {
   const Board board = parsing_from_fen_text(fen);
   char text[128];
   parsing_to_fen(&board, text);
   std::printf("testing %s:\n%s\n", label, text);
 
   const int16_t e = eval_evaluate(&board);
-  test_counters.total += 1;
+  tally.total += 1;
   const int16_t mid = static_cast<int16_t>(lower + (upper - lower) / 2);
-  eval_total_distance += static_cast<int16_t>(std::abs(mid - e));
+  tally.distance += static_cast<int16_t>(std::abs(mid - e));
 
   std::printf("eval =  %d (<%d, %d>)\n", e, lower, upper);
   if (e < lower) {
-    test_counters.fail += 1;
+    tally.fail += 1;
     std::printf("FAIL: eval = %d below expected bounds = %d\n", e, lower);
   } else if (e > upper) {
-    test_counters.fail += 1;
+    tally.fail += 1;
     std::printf("FAIL: eval = %d above expected bounds = %d\n", e, upper);
   } else {
-    test_counters.success += 1;
+    tally.success += 1;
   }
   std::printf("----------------------------------------------\n");
 }
 
-void testsuite_eval() {
-  test_counters.reset();
-  eval_total_distance = 0;
-  for (const EvalTestRow& row : ROWS) test_eval(row.label, row.fen, row.lower, row.upper);
-  std::printf("EVAL TESTS %ld/%ld (total dist = %d) \n", static_cast<long>(test_counters.success),
-              static_cast<long>(test_counters.total), eval_total_distance);
+EvalTally testsuite_eval() {
+  EvalTally tally;
+  for (const EvalTestRow& row : ROWS) test_eval(row.label, row.fen, row.lower, row.upper, tally);
+  std::printf("EVAL TESTS %ld/%ld (total dist = %d) \n", static_cast<long>(tally.success),
+              static_cast<long>(tally.total), tally.distance);
   std::fflush(stdout);
+  return tally;
 }

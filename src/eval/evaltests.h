@@ -12,3 +12,16 @@ struct EvalTestRow {
 };
 
 std::span<const EvalTestRow> eval_test_rows();
+
+// How a run of tests went; distance sums each test's distance from the middle of its bounds.
+struct EvalTally {
+  int64_t fail = 0;
+  int64_t success = 0;
+  int64_t total = 0;
+  int32_t distance = 0;
+};
+
+// Runs one test, prints its result and adds it to `tally`.
+void test_eval(const char* label, const char* fen, int16_t lower, int16_t upper, EvalTally& tally);
+// Runs the 31 rows, prints "EVAL TESTS %ld/%ld (total dist = %d) " and returns the tally.
+EvalTally testsuite_eval();

@@ -1,13 +1,8 @@
-// The term-by-term evaluation report and the evaluation test list.
+// The term-by-term evaluation report.
 #pragma once
 
-#include <cstdint>
-
 #include "board/board.h"
+#include "eval/evaltests.h"  // for the command loop, which runs the test list as well
 
 // Prints the report for `board`, always from White's view.
 void eval_print_report(const Board* board);
-
-void test_eval(const char* label, const char* fen, int16_t lower, int16_t upper);
-// Runs the 31 rows and prints "EVAL TESTS %ld/%ld (total dist = %d) ".
-void testsuite_eval();

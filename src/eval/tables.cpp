@@ -27,3 +27,14 @@ void eval_build_king_pawn_shield() {
     oracle_king_pawn_shield[s] = m;
   }
 }
+
+namespace {
+
+// Built before every ordinary static initialiser (priority 101 comes first); it reads no other
+// table, so its place among the other start-up tables does not matter.
+struct ShieldInit {
+  ShieldInit() { eval_build_king_pawn_shield(); }
+};
+ShieldInit shield_init __attribute__((init_priority(101)));
+
+}  // namespace

@@ -15,6 +15,26 @@ constexpr int16_t THREAT_TABLE[6][6] = {{0, 0, 2, 3, 3, 4},       // King
                                         {0, 26, 24, 12, 12, 4},   // Knight
                                         {0, 28, 26, 24, 24, 0}};  // Pawn
 
+// What one unit of a term (a count, or a side's value) is worth in the middlegame and in the
+// endgame. Each term enters the score as its weight times White's count minus Black's.
+struct EvalWeight {
+  int mg, eg;
+};
+constexpr EvalWeight UNIT_WEIGHT{1, 1};  // material, activity, threats
+constexpr EvalWeight KING_WEIGHT{1, 0};  // shield, safety and open file: middlegame only
+constexpr EvalWeight PROTECTED_WEIGHT{2, 2};
+constexpr EvalWeight PASSER_WEIGHT{12, 16};
+constexpr EvalWeight DOUBLED_WEIGHT{-8, -8};
+constexpr EvalWeight BACKWARD_WEIGHT{-8, -12};
+constexpr EvalWeight ISOLATED_WEIGHT{-8, -12};
+constexpr EvalWeight BISHOP_PAIR_WEIGHT{20, 50};
+constexpr EvalWeight ROOK_PAIR_WEIGHT{0, -25};
+
+// The activity difference counts half: the 16-bit difference halved toward zero.
+constexpr int activity_difference(int16_t white, int16_t black) {
+  return static_cast<int16_t>(white - black) / 2;
+}
+
 // One side's values, each on that side's own scale (a good shield is positive for both).
 struct EvalSideTerms {
   int16_t material;
@@ -41,10 +61,11 @@ struct EvalTerms {
   EvalSideTerms side[2];
   int16_t material;  // the drawish-endgame corrected difference
   uint8_t phase;     // both phase counters, 8-bit sum
+  int16_t score;     // the tapered score from White's view
 };
 
-// Every term of the evaluation for both sides; needs current maps and sums.
+// Every term of the evaluation for both sides, with the score they give; needs current maps
+// and sums. The evaluation itself, keeping what it computes.
 EvalTerms eval_terms(const Board* board);
-
-// Blends the terms into the tapered score from White's view (16-bit).
-int16_t eval_white_score(const EvalTerms& terms);
+// The same with the scalar counting code (see eval_evaluate_scalar).
+EvalTerms eval_terms_scalar(const Board* board);

@@ -1,7 +1,7 @@
 #include "movegen/makemove.h"
 
 #include "board/castling.h"
-#include "board/oracle.h"
+#include "board/keys.h"
 #include "board/require.h"
 #include "eval/tables.h"
 #include "movegen/maps.h"

@@ -3,9 +3,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "board/attacks.h"
 #include "board/castling.h"
-#include "board/oracle.h"
-#include "movegen/maps.h"
 
 namespace {
 
@@ -139,12 +138,10 @@ struct Generator {
 
   const AttackEntry* rebuild_piece_entries() {
     AttackEntry* e = rebuilt + 3;
-    for (Bitboard b = us.pieces[QUEEN]; b; b &= b - 1)
-      *e++ = {QUEEN, movegen_queen_attacks(lsb(b), occ)};
-    for (Bitboard b = us.pieces[ROOK]; b; b &= b - 1)
-      *e++ = {ROOK, movegen_rook_attacks(lsb(b), occ)};
+    for (Bitboard b = us.pieces[QUEEN]; b; b &= b - 1) *e++ = {QUEEN, queen_attacks(lsb(b), occ)};
+    for (Bitboard b = us.pieces[ROOK]; b; b &= b - 1) *e++ = {ROOK, rook_attacks(lsb(b), occ)};
     for (Bitboard b = us.pieces[BISHOP]; b; b &= b - 1)
-      *e++ = {BISHOP, movegen_bishop_attacks(lsb(b), occ)};
+      *e++ = {BISHOP, bishop_attacks(lsb(b), occ)};
     for (Bitboard b = us.pieces[KNIGHT]; b; b &= b - 1)
       *e++ = {KNIGHT, oracle_knight_attacks[lsb(b)]};
     return rebuilt;
@@ -196,9 +193,7 @@ struct Generator {
 
   void find_pins() {
     // Usually no enemy slider shares a line with the king at all.
-    if (!((movegen_rook_attacks(king, 0) & enemy_rq) |
-          (movegen_bishop_attacks(king, 0) & enemy_bq)))
-      return;
+    if (!((rook_attacks(king, 0) & enemy_rq) | (bishop_attacks(king, 0) & enemy_bq))) return;
     pin_along<0>();
     pin_along<1>();
     pin_along<2>();
@@ -215,8 +210,7 @@ struct Generator {
   bool en_passant_safe(unsigned from, unsigned to) const {
     const unsigned victim = color == WHITE ? to - 8 : to + 8;
     const Bitboard after = (occ ^ bit(from) ^ bit(victim)) | bit(to);
-    return !(movegen_rook_attacks(king, after) & enemy_rq) &&
-           !(movegen_bishop_attacks(king, after) & enemy_bq);
+    return !(rook_attacks(king, after) & enemy_rq) && !(bishop_attacks(king, after) & enemy_bq);
   }
 
   // The en-passant square when one of `pawns` may take onto it with the given step.

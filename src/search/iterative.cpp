@@ -2,40 +2,26 @@
 #include "search/iterative.h"
 
 #include <atomic>
-#include <cstdio>
 
-#include "board/castling.h"
 #include "board/clock.h"
 #include "board/movetext.h"
+#include "board/output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/movepick.h"
+#include "search/score.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "search/transpositions.h"
 
 namespace {
 
-constexpr int16_t INFINITE = 12345;
-constexpr int16_t ROOT_MATED = -10000;
-constexpr int16_t NO_SCORE = -32768;
-constexpr uint8_t QUIESCENCE_PLIES = 9;
-constexpr int TT_MOVE_BONUS = 2000;
 constexpr uint64_t CURRMOVE_NODES = 2500000;
 
 std::atomic<uint64_t> total_nodes{0};
-
-inline int16_t s16(int v) { return static_cast<int16_t>(v); }
-inline int16_t entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
-
-void print_move_or_none(Move move) {
-  if (move == 0)
-    std::printf("none");
-  else
-    parsing_printmove(move);
-}
 
 // The table move of the position after `move`, refreshing that entry; 0 without a hit.
 template <unsigned color>
@@ -72,11 +58,11 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
   SearchResult result;
   Move best_move = 0;
 
-  node_count.store(1);
+  search_state.node_count.store(1);
   uint32_t root[MAX_MOVES];
   const unsigned n = movegen_generate<color, true>(copy, root);
   const bool check = in_check(*copy);
-  const int16_t no_move_score = check ? ROOT_MATED : 0;
+  const int16_t no_move_score = check ? MATED : 0;
 
   // Depth 1: the capture search orders the root.
   if (n > 0) {
@@ -86,7 +72,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       makemove_make<color>(copy, move);
       const int s = -quiesce<them>(copy, QUIESCENCE_PLIES, -INFINITE, INFINITE);
       makemove_takeback<them>(copy, move);
-      root[i] = move | (static_cast<uint32_t>(static_cast<uint16_t>(s)) << 16);
+      root[i] = with_score(move, s);
       if (s > best) {
         best = s;
         best_move = move;
@@ -101,12 +87,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     search_set_results<color, true>(result, copy, 1, no_move_score, 0, search_start);
   }
   makemove_genmaps(copy);
-  total_nodes.fetch_add(node_count.load());
+  total_nodes.fetch_add(search_state.node_count.load());
 
   uint64_t previous_nodes = 0;
   for (int d = 2; d <= max_depth; d++) {
     const uint8_t depth = static_cast<uint8_t>(d);
-    node_count.store(1);
+    search_state.node_count.store(1);
     const int64_t t0 = clock_now_ms();
     bool finished = false;
 
@@ -140,10 +126,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       for (unsigned i = 0; i < n; i++) {
         work[i] = root[i];
         if (tt_move != 0 && static_cast<Move>(root[i]) == tt_move)
-          work[i] =
-              tt_move |
-              (static_cast<uint32_t>(static_cast<uint16_t>(entry_score(root[i]) + TT_MOVE_BONUS))
-               << 16);
+          work[i] = with_score(tt_move, entry_score(root[i]) + TT_MOVE_BONUS);
       }
 
       Move move = static_cast<Move>(movepick_next(work, 0, n));
@@ -160,35 +143,11 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
         }
         move = static_cast<Move>(movepick_next(work, k, n));
         if (report && previous_nodes > CURRMOVE_NODES) {
-          flockfile(stdout);
-          std::printf("info depth %hhu currmove ", depth);
-          print_move_or_none(move);
-          std::printf(" currmovenumber %d\n", static_cast<int>(k + 1));
-          std::fflush(stdout);
-          funlockfile(stdout);
+          char text[6];
+          output_printf("info depth %hhu currmove %s currmovenumber %d\n", depth,
+                        parsing_move_to_text(move, text), static_cast<int>(k + 1));
         }
-        int s;
-        if (check) {
-          makemove_make<color>(copy, move);
-          s = -search_node<them, true>(copy, depth - 1, s16(-best - 1), s16(-best));
-          if (s > best) {
-            makemove_genmaps(copy);
-            s = -search_node<them, true>(copy, depth - 1, -INFINITE, s16(-best));
-          }
-          makemove_takeback<them>(copy, move);
-        } else {
-          const unsigned mover = copy->piece_on[move_from(move)];
-          const bool to_was_empty = castling_target_free(*copy, color, move);
-          makemove_make<color>(copy, move);
-          const int r = search_is_reducible<color>(copy, move, to_was_empty, mover) ? 1 : 0;
-          s = -search_node<them, true>(copy, static_cast<uint8_t>(depth - 1 - r), s16(-best - 1),
-                                       s16(-best));
-          if (s > best) {
-            makemove_genmaps(copy);
-            s = -search_node<them, true>(copy, depth - 1, -INFINITE, s16(-best));
-          }
-          makemove_takeback<them>(copy, move);
-        }
+        const int s = search_pvs_move<color, true>(copy, move, depth, !check, best, INFINITE);
         if (s > best) {
           best = s;
           iteration_move = move;
@@ -208,19 +167,15 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       makemove_genmaps(copy);
     }
 
-    previous_nodes = node_count.load();
+    previous_nodes = search_state.node_count.load();
     total_nodes.fetch_add(previous_nodes);
     if (d == 255 || async_is_stop_command_given.load()) break;
-    if (is_in_time_manage_mode.load() &&
-        clock_now_ms() - start.load() > (allotted_time.load() / 4) * 3)
+    if (search_state.is_in_time_manage_mode.load() &&
+        clock_now_ms() - search_state.start.load() > (search_state.allotted_time.load() / 4) * 3)
       break;
   }
 
-  if (is_in_time_manage_mode.load()) {
-    is_in_time_manage_mode.store(false);
-    allotted_time.store(-1);
-    start.store(-1);
-  }
+  timecontrol_clear();
   async_is_currently_searching.store(false);
   async_is_stop_command_given.store(false);
   if (report) {
@@ -245,18 +200,15 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
                         uint16_t move, int64_t start_ms) {
   const int64_t now = clock_now_ms();
   const int64_t elapsed = now - start_ms;
-  const uint64_t nodes = node_count.load();
+  const uint64_t nodes = search_state.node_count.load();
   const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
-  // The line is written in pieces; holding the stream keeps the command thread's replies
-  // ("readyok") from landing inside it.
-  flockfile(stdout);
-  std::printf("info depth %d score cp %d nodes %llu nps %llu", depth, score,
-              static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
-  std::printf(" pv ");
-  parsing_printpv(board, move, depth);
-  std::printf("\n");
-  std::fflush(stdout);
-  funlockfile(stdout);
+  // Collected whole, so the command thread's replies ("readyok") never land inside it.
+  OutputText out;
+  out.printf("info depth %d score cp %d nodes %llu nps %llu pv ", depth, score,
+             static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
+  parsing_printpv(out, board, move, depth);
+  out.text("\n");
+  out.write();
   result.move = move;
   result.ponder = reply_move<color>(board, move);
   result.score = score;
@@ -268,19 +220,20 @@ template void search_set_results<WHITE, true>(SearchResult&, Board*, uint8_t, in
 template void search_set_results<BLACK, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
                                               int64_t);
 
-void parsing_printpv(Board* board, uint16_t move, uint8_t depth) {
+void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth) {
   if (depth == 0) return;
   if (move == 0) {
-    std::printf("none");
+    out.text("none");
     return;
   }
-  parsing_printmove(move);
+  char text[6];
+  out.text(parsing_move_to_text(move, text));
   makemove_makef(board, move);
   if (const TranspositionEntry* e = transpositions_lookup(board->key())) {
     // The walk trusts the key; a move that is not legal here would come from a collision.
     if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
-      std::printf(" ");
-      parsing_printpv(board, e->move, static_cast<uint8_t>(depth - 1));
+      out.text(" ");
+      parsing_printpv(out, board, e->move, static_cast<uint8_t>(depth - 1));
     }
   }
   makemove_takebackf(board, move);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/output.h"
 
 struct SearchResult {
   uint16_t move = 0;
@@ -18,7 +19,8 @@ template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
                         uint16_t move, int64_t start);
 
-void parsing_printpv(Board* board, uint16_t move, uint8_t depth);
+// Appends the variation from `move` along the table's moves, `depth` moves at most.
+void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth);
 
 // Nodes counted by every search of this process, for benchmarks.
 uint64_t search_total_nodes();

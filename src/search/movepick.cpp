@@ -1,20 +1,18 @@
 // Move ordering: one cheap static score per move, lazy selection, two killers per absolute ply.
 #include "search/movepick.h"
 
-#include <cstdio>
-
 #include "board/castling.h"
+#include "board/movetext.h"
+#include "board/output.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
-
-uint16_t movepick_killer1[256];
-uint16_t movepick_killer2[256];
+#include "search/score.h"
+#include "search/searchstate.h"
 
 namespace {
 
 constexpr int CAPTURE_BONUS = 510;
 constexpr int EN_PASSANT_BONUS = 610;
-constexpr int TT_MOVE_BONUS = 2000;
 constexpr int KILLER_BONUS = 400;
 
 // Chess960 castling takes no piece: scored as the king's move to its target. Out of line, so
@@ -42,18 +40,12 @@ inline int static_score(const Board* board, Move move) {
   return base - v / 16 + EVAL_PIECE[victim] + CAPTURE_BONUS;
 }
 
-inline int entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
-
-inline uint32_t with_score(uint32_t entry, int score) {
-  return (entry & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
-}
-
 }  // namespace
 
 template <unsigned color>
 void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move) {
-  const uint16_t k1 = movepick_killer1[board->history_index];
-  const uint16_t k2 = movepick_killer2[board->history_index];
+  const uint16_t k1 = search_state.movepick_killer1[board->history_index];
+  const uint16_t k2 = search_state.movepick_killer2[board->history_index];
   for (unsigned i = 0; i < count; i++) {
     const Move move = static_cast<Move>(list[i]);
     int score = static_score<color>(board, move);
@@ -86,9 +78,9 @@ uint32_t movepick_next(uint32_t* list, unsigned k, unsigned count) {
 
 void movepick_store_killer(const Board* board, uint16_t move, uint16_t tt_move) {
   const uint8_t ply = board->history_index;
-  if (move == tt_move || move == movepick_killer1[ply]) return;
-  movepick_killer2[ply] = movepick_killer1[ply];
-  movepick_killer1[ply] = move;
+  if (move == tt_move || move == search_state.movepick_killer1[ply]) return;
+  search_state.movepick_killer2[ply] = search_state.movepick_killer1[ply];
+  search_state.movepick_killer1[ply] = move;
 }
 
 void movepick_print_order(const Board* board) {
@@ -104,14 +96,13 @@ void movepick_print_order(const Board* board) {
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
     const Move move = static_cast<Move>(entry);
-    const unsigned from = move_from(move), to = move_to(move), promo = move_promo(move);
-    std::printf("%c%c%c%c", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
-    if (promo >= 1 && promo <= 4) std::printf("%c", "?qrbn"[promo]);
-    std::printf(" %c", PIECE_LETTER[board->piece_on[from] % 6]);
-    std::printf(" [value = %d]", entry_score(entry));
+    const unsigned from = move_from(move), to = move_to(move);
+    char text[6];
+    OutputText out;  // a line at a time: the whole list can outgrow one text
+    out.printf("%s %c [value = %d]", parsing_move_to_text(move, text),
+               PIECE_LETTER[board->piece_on[from] % 6], entry_score(entry));
     if (!castling_target_free(*board, board->to_move, move))
-      std::printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
-    std::printf("\n");
+      out.printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
+    out.text("\n");
   }
-  std::fflush(stdout);
 }

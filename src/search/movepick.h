@@ -5,9 +5,6 @@
 
 #include "board/board.h"
 
-extern uint16_t movepick_killer1[256];
-extern uint16_t movepick_killer2[256];
-
 template <unsigned color>
 void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move);
 

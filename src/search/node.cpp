@@ -2,33 +2,28 @@
 #include <atomic>
 
 #include "board/castling.h"
-#include "board/oracle.h"
+#include "board/keys.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/movepick.h"
+#include "search/score.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/transpositions.h"
 
-std::atomic<uint64_t> node_count{0};
 int16_t configured_contempt = 0;
 
 namespace {
 
-constexpr uint8_t QUIESCENCE_PLIES = 9;
 constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int REPETITION_PLIES = 16;
-constexpr int MATED = -10000;
-constexpr int MATED_IN_QUIESCENCE = -9999;
 constexpr int CHECK_EXTENSION_MATERIAL = 930;
 constexpr int FUTILITY_MARGIN[3] = {0, 320, 510};
 constexpr int NULL_MOVE_MATERIAL = 501;
 constexpr int QUIESCENCE_THRESHOLD = 500;
-constexpr int NO_SCORE = -32768;
-
-inline int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 // The node is a draw by the fifty-move rule or by a repetition 2..16 plies back.
 inline bool is_rule_draw(const Board* board) {
@@ -38,7 +33,8 @@ inline bool is_rule_draw(const Board* board) {
 
 // Only the search thread writes the counter, so a plain load and store suffice.
 inline void search_count_node() {
-  node_count.store(node_count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  std::atomic<uint64_t>& count = search_state.node_count;
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // A beta cut-off: the table entry and the killers. Once a stop is requested the children
@@ -49,6 +45,31 @@ inline void record_cut(const Board* board, uint64_t key, uint8_t depth, int scor
   if (async_is_stop_command_given.load()) return;
   transpositions_put(key, depth, s16(score), move, lower_bound);
   movepick_store_killer(board, move, tt_move);
+}
+
+// search_pvs_move, kept inline in the node loop as it was before the root shared it.
+template <unsigned color, bool root>
+[[gnu::always_inline]] inline int pvs_move(Board* board, Move move, uint8_t depth, bool may_reduce,
+                                           int alpha, int beta) {
+  constexpr unsigned them = color ^ 1;
+  int r = 0;
+  if (may_reduce) {
+    const unsigned mover = board->piece_on[move_from(move)];
+    const bool to_was_empty = castling_target_free(*board, color, move);
+    makemove_make<color>(board, move);
+    r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
+  } else {
+    makemove_make<color>(board, move);
+  }
+  int s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-alpha - 1),
+                                   s16(-alpha));
+  // A reduced move that beats alpha is looked at again at full depth even above beta.
+  if (s > alpha && (root || r == 1 || s < beta)) {
+    makemove_genmaps(board);
+    s = -search_node<them, root>(board, depth - 1, s16(-beta), s16(-alpha));
+  }
+  makemove_takeback<them>(board, move);
+  return s;
 }
 
 }  // namespace
@@ -80,6 +101,11 @@ bool search_is_reducible(const Board* board, Move move, bool to_was_empty, unsig
 template bool search_is_reducible<WHITE>(const Board*, Move, bool, unsigned);
 template bool search_is_reducible<BLACK>(const Board*, Move, bool, unsigned);
 
+template <unsigned color, bool root>
+int search_pvs_move(Board* board, Move move, uint8_t depth, bool may_reduce, int alpha, int beta) {
+  return pvs_move<color, root>(board, move, depth, may_reduce, alpha, beta);
+}
+
 template <unsigned color>
 int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   constexpr unsigned them = color ^ 1;
@@ -103,7 +129,7 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   if (check) best = alpha;
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
-    if (!check && static_cast<int16_t>(entry >> 16) < QUIESCENCE_THRESHOLD) break;
+    if (!check && entry_score(entry) < QUIESCENCE_THRESHOLD) break;
     const Move move = static_cast<Move>(entry);
     makemove_make<color>(board, move);
     const int s = -quiesce<them>(board, qdepth - 1, s16(-beta), s16(-best));
@@ -207,27 +233,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   for (unsigned k = 1; k < n; k++) {
     if (async_is_stop_command_given.load()) return 0;
     move = static_cast<Move>(movepick_next(list, k, n));
-    if (plain) {
-      makemove_make<color>(board, move);
-      s = -search_node<them, true>(board, depth - 1, s16(-a - 1), s16(-a));
-      if (s > a && s < beta) {
-        makemove_genmaps(board);
-        s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-a));
-      }
-      makemove_takeback<them>(board, move);
-    } else {
-      const unsigned mover = board->piece_on[move_from(move)];
-      const bool to_was_empty = castling_target_free(*board, color, move);
-      makemove_make<color>(board, move);
-      const int r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
-      s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-a - 1),
-                                   s16(-a));
-      if (s > a && (r == 1 || s < beta)) {
-        makemove_genmaps(board);
-        s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-a));
-      }
-      makemove_takeback<them>(board, move);
-    }
+    s = pvs_move<color, false>(board, move, depth, !plain, a, beta);
     if (s > best) {
       best = s;
       best_move = move;
@@ -246,6 +252,8 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   return s16(best);
 }
 
+template int search_pvs_move<WHITE, true>(Board*, Move, uint8_t, bool, int, int);
+template int search_pvs_move<BLACK, true>(Board*, Move, uint8_t, bool, int, int);
 template int16_t quiesce<WHITE>(Board*, uint8_t, int16_t, int16_t);
 template int16_t quiesce<BLACK>(Board*, uint8_t, int16_t, int16_t);
 template int16_t search_node<WHITE, false>(Board*, uint8_t, int16_t, int16_t);

@@ -5,12 +5,22 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/searchstate.h"
 
-extern std::atomic<uint64_t> node_count;
+// The front end's name for the search's node count.
+inline std::atomic<uint64_t>& node_count = search_state.node_count;
 extern int16_t configured_contempt;  // -250..250
 
 template <unsigned color, bool allow_null>
 int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta);
+
+// Every move after the first, at the root (`root`) and in the node search: makes `move`, searches
+// it with the null window above `alpha` (a ply less when `may_reduce` and the move is
+// reducible), searches it again with the window (alpha, beta) at full depth when that beats
+// alpha (at an inner node only while it stays under beta, unless it was reduced), and takes it
+// back. The root keeps null moves allowed in the second search; an inner node does not.
+template <unsigned color, bool root>
+int search_pvs_move(Board* board, Move move, uint8_t depth, bool may_reduce, int alpha, int beta);
 
 template <unsigned color>
 int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta);

@@ -1,6 +1,9 @@
 // The clock state that the front end's timers and the search share.
 #include "search/timecontrol.h"
 
-std::atomic<bool> is_in_time_manage_mode{false};
-std::atomic<int64_t> allotted_time{-1};
-std::atomic<int64_t> start{-1};
+void timecontrol_clear() {
+  if (!search_state.is_in_time_manage_mode.load()) return;
+  search_state.is_in_time_manage_mode.store(false);
+  search_state.allotted_time.store(-1);
+  search_state.start.store(-1);
+}

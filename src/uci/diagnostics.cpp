@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/movetext.h"
+#include "board/output.h"
 #include "board/require.h"
 #include "eval/report.h"
 #include "movegen/makemove.h"
@@ -14,16 +15,11 @@
 #include "search/search.h"
 #include "search/searchtests.h"
 #include "search/transpositions.h"
-#include "uci/frontend.h"
+#include "uci/engine_state.h"
+#include "uci/handlers.h"
 #include "uci/timemanage.h"
 
-// The diagram and the report are written in many pieces; holding the stream keeps the lines of
-// a running search out of them.
-void uci_cmd_d() {
-  flockfile(stdout);
-  parsing_printboard(curr_board);
-  funlockfile(stdout);
-}
+void uci_cmd_d() { parsing_printboard(curr_board); }
 
 namespace {
 
@@ -37,7 +33,7 @@ int read_int(const char* text) {
 }  // namespace
 
 void uci_cmd_info() {
-  printf("info nodes %llu\n", static_cast<unsigned long long>(node_count.load()));
+  output_printf("info nodes %llu\n", static_cast<unsigned long long>(node_count.load()));
 }
 
 void uci_cmd_do(char** tokens, int count) {
@@ -47,8 +43,7 @@ void uci_cmd_do(char** tokens, int count) {
     // since "stop" would never be read while waiting.
     if (async_is_currently_searching.load() && !async_is_stop_command_given.load() &&
         !uci_search_has_limit()) {
-      printf("info string do ignored: search running\n");
-      fflush(stdout);
+      output_printf("info string do ignored: search running\n");
       return;
     }
     const Move move = currmove.get();
@@ -56,9 +51,8 @@ void uci_cmd_do(char** tokens, int count) {
     // The position may have changed since that search; a move not legal here would corrupt
     // the board. The null move still ends with "invalid move".
     if (move != MOVE_NONE && !parsing_is_valid_move(curr_board, move)) {
-      char text[6];
-      printf("info string illegal move: %s\n", parsing_move_to_text(move, text));
-      fflush(stdout);
+      char text[MOVE_TEXT_ROOM];
+      output_printf("info string illegal move: %s\n", parsing_move_to_text(move, text));
       return;
     }
     makemove_makef(curr_board, move);
@@ -67,8 +61,8 @@ void uci_cmd_do(char** tokens, int count) {
   if (!uci_require_idle("do")) return;
   const Move move = parsing_move_from_uci(tokens[1]);
   if (move != MOVE_NONE && !parsing_is_valid_move(curr_board, move)) {
-    printf("info string illegal move: %s\n", tokens[1]);
-    fflush(stdout);
+    // The text may be as long as the line, more than an OutputText holds.
+    output_printf("info string illegal move: %s\n", tokens[1]);
     return;
   }
   makemove_makef(curr_board, move);  // the null move ends with "invalid move"
@@ -102,13 +96,12 @@ void uci_cmd_test(char** tokens, int count) {
 
 void uci_cmd_bench() {
   if (!uci_require_idle("bench")) return;
-  testsuite_search(3);
+  testsuite_bench();
 }
 
 void uci_cmd_tt(char** tokens, int count) {
   if (count < 2) {
-    printf("ttkey = %llu\n", static_cast<unsigned long long>(curr_board->key()));
-    fflush(stdout);
+    output_printf("ttkey = %llu\n", static_cast<unsigned long long>(curr_board->key()));
     return;
   }
   const char* word = tokens[1];
@@ -137,6 +130,8 @@ void uci_cmd_tt(char** tokens, int count) {
 }
 
 void uci_cmd_eval() {
+  // The report is written in many pieces; holding the stream keeps the lines of a running
+  // search out of it.
   flockfile(stdout);
   eval_print_report(curr_board);
   funlockfile(stdout);
@@ -152,8 +147,7 @@ void uci_cmd_pf(char** tokens, int count) {
   const char* problem = nullptr;
   const Board board = parsing_from_fen_parts(tokens + 1, count - 1, &problem);
   if (problem) {
-    printf("info string %s\n", problem);
-    fflush(stdout);
+    output_printf("info string %s\n", problem);
     return;
   }
   *curr_board = board;

@@ -1,89 +1,14 @@
 // Cutting command lines into tokens and running the handler of the first word.
-#include <cstdio>
 #include <cstring>
 
-#include "search/async.h"
-#include "uci/frontend.h"
+#include "uci/engine_state.h"
+#include "uci/handlers.h"
+#include "uci/tokenize.h"
 #include "uci/uci.h"
 
-Board* curr_board = nullptr;
-char** curr_tokens = nullptr;
-SearchHandle currmove;
-
-namespace {
-
-// The white-space class of the default locale; bytes of 128 and above never count.
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Ends the token after its last non-white character; white space at its start stays part of it.
-void trim_token(char* token) {
-  char* first = token;
-  while (*first && is_white(*first)) first++;
-  if (!*first) return;
-  char* last = first + strlen(first) - 1;
-  while (last > first && is_white(*last)) last--;
-  last[1] = '\0';
-}
-
-bool is_blank(const char* token) {
-  for (; *token; token++)
-    if (!is_white(*token)) return false;
-  return true;
-}
-
-// Splits at blanks only, like the standard tokeniser, and keeps no token of white space only:
-// the newline left after a trailing blank would otherwise count as an argument and change what
-// a line means ("go depth 5 ", "setoption name Hash value 64 ", a last move text). The table
-// has TOKEN_SLOTS entries: later tokens are dropped so that the first TOKEN_SLOTS are handled.
-int tokenize(char* line, char** tokens) {
-  int count = 0;
-  char* p = line;
-  while (*p && count < TOKEN_SLOTS) {
-    while (*p == ' ') p++;
-    if (!*p) break;
-    char* token = p;
-    while (*p && *p != ' ') p++;
-    if (*p) *p++ = '\0';
-    if (!is_blank(token)) tokens[count++] = token;
-  }
-  return count;
-}
-
-}  // namespace
-
-void uci_allocate() {
-  curr_board = new Board{};
-  curr_tokens = new char*[TOKEN_SLOTS]();
-}
-
-void uci_release() {
-  delete curr_board;
-  curr_board = nullptr;
-  delete[] curr_tokens;
-  curr_tokens = nullptr;
-}
-
-void uci_stop_search_and_wait() { search_async_stop_and_wait(); }
-
-bool uci_require_idle(const char* word) {
-  if (!async_is_currently_searching.load()) return true;
-  if (async_is_stop_command_given.load()) {
-    // The search is already on its way out; waiting keeps a quick "stop" then "position"
-    // from a GUI in order.
-    search_async_stop_and_wait();
-    return true;
-  }
-  printf("info string %s ignored: search running\n", word);
-  fflush(stdout);
-  return false;
-}
-
 bool uci_handlecommand(char* line) {
-  const int count = tokenize(line, curr_tokens);
+  const int count = uci_tokenize(line, curr_tokens, TOKEN_SLOTS, TokenForm::command);
   if (count == 0) return true;
-  for (int i = 0; i < count; i++) trim_token(curr_tokens[i]);
   return uci_handleToken(curr_tokens, count);
 }
 

@@ -9,11 +9,13 @@
 
 #include "board/clock.h"
 #include "board/fen.h"
+#include "board/output.h"
 #include "board/require.h"
 #include "search/async.h"
 #include "search/transpositions.h"
 #include "uci/san.h"
 #include "uci/timemanage.h"
+#include "uci/tokenize.h"
 
 namespace {
 
@@ -25,24 +27,13 @@ struct Score {
   long read = 0;
 };
 
-std::vector<char*> split_at_blanks(char* text) {
-  std::vector<char*> tokens;
-  char* p = text;
-  while (*p) {
-    while (*p == ' ') p++;
-    if (!*p) break;
-    tokens.push_back(p);
-    while (*p && *p != ' ') p++;
-    if (*p) *p++ = '\0';
-  }
-  return tokens;
-}
-
 // 1 when the search finds the line's best move.
 int run_line(const char* line, int64_t ms) {
   std::vector<char> copy(line, line + strlen(line) + 1);
-  std::vector<char*> tokens = split_at_blanks(copy.data());
-  const int count = static_cast<int>(tokens.size());
+  // A line of n characters has at most n / 2 + 1 tokens.
+  std::vector<char*> tokens(copy.size() / 2 + 1);
+  const int count =
+      uci_tokenize(copy.data(), tokens.data(), static_cast<int>(tokens.size()), TokenForm::raw);
 
   // The FEN fields end at the first "bm" (at most six fields); the move follows "bm".
   int fields = 0;
@@ -59,30 +50,28 @@ int run_line(const char* line, int64_t ms) {
   const Move expected = parsing_move_from_san(&board, tokens[fields + 1]);
 
   Board searched = board;
-  SearchHandle result = uci_launch_search(&searched, 128, false);
-  const int64_t now = clock_now_ms();
-  uci_arm_timer(ms > INT64_MAX - now ? INT64_MAX : now + ms, search_async_stop);
+  SearchHandle result = uci_launch_search(&searched, DEPTH_UNBOUNDED, false);
+  uci_arm_timer(uci_deadline_after(clock_now_ms(), ms), search_async_stop);
   const Move found = result.get();
   transpositions_clear();
   return found == expected ? 1 : 0;
 }
 
 Score run_file(const char* path, int64_t ms) {
-  printf("file %s : ", path);
-  fflush(stdout);
+  // A path may be longer than an OutputText holds.
+  output_printf("file %s : ", path);
   FILE* file = fopen(path, "r");
   require(file != nullptr, "file %s not found\n", path);
   Score score;
   char line[LINE_BUFFER];
   while (fgets(line, LINE_BUFFER, file)) {
     const int solved = run_line(line, ms);
-    printf("%d", solved);
-    fflush(stdout);
+    output_printf("%d", solved);
     score.read++;
     score.solved += solved;
   }
   fclose(file);
-  printf(" = %ld / %ld\n", score.solved, score.read);
+  output_printf(" = %ld / %ld\n", score.solved, score.read);
   return score;
 }
 
@@ -91,15 +80,15 @@ Score run_file(const char* path, int64_t ms) {
 void testsuite_epd(int count, char** args) {
   require(count >= 3, "illegal argument");
   const int64_t ms = strtol(args[0], nullptr, 10);
-  printf("ms = %ld\n", static_cast<long>(ms));
+  output_printf("ms = %ld\n", static_cast<long>(ms));
   const long rounds = strtol(args[1], nullptr, 10);
-  printf("rounds = %ld\n", rounds);
+  output_printf("rounds = %ld\n", rounds);
   require(rounds > 0, "illegal argument");
 
   const int64_t t0 = clock_now_ms();
   Score total;
   for (long r = 1; r <= rounds; r++) {
-    printf("starting round %ld ...\n", r);
+    output_printf("starting round %ld ...\n", r);
     Score round;
     for (int f = 2; f < count; f++) {
       const Score s = run_file(args[f], ms);
@@ -108,10 +97,9 @@ void testsuite_epd(int count, char** args) {
     }
     total.solved += round.solved;
     total.read += round.read;
-    printf("round score %ld / %ld \n", round.solved, round.read);
+    output_printf("round score %ld / %ld \n", round.solved, round.read);
   }
-  printf("TOTAL EPD TEST %ld / %ld \n", total.solved / rounds, total.read / rounds);
+  output_printf("TOTAL EPD TEST %ld / %ld \n", total.solved / rounds, total.read / rounds);
   const int64_t t1 = clock_now_ms();
-  printf("time %.3fs\n", static_cast<double>(t1 - t0) / 1000.0);
-  fflush(stdout);
+  output_printf("time %.3fs\n", static_cast<double>(t1 - t0) / 1000.0);
 }

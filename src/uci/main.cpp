@@ -1,13 +1,12 @@
-// The program: tables in order, the banner, the command-line modes and the command loop.
+// The program: the transposition table, the banner, the command-line modes and the command loop.
 #include <cstdio>
 #include <cstring>
 
-#include "board/oracle.h"
+#include "board/output.h"
 #include "book/book.h"
-#include "eval/tables.h"
 #include "search/transpositions.h"
+#include "uci/engine_state.h"
 #include "uci/epd.h"
-#include "uci/frontend.h"
 #include "uci/uci.h"
 
 namespace {
@@ -15,18 +14,17 @@ namespace {
 constexpr int LINE_BUFFER = 8192;
 
 void print_banner() {
-  puts("___ ____ _  _ ____ ____ _    ");
-  puts(" |  |__| |  | |__/ |___ |    ");
-  puts(" |  |  |  \\/  |  \\ |___ |___ ");
-  puts("");
-  printf("Tavrel chess engine by %s (v%s)\n", TAVREL_AUTHOR, TAVREL_VERSION);
-  fflush(stdout);
+  OutputText out;
+  out.text("___ ____ _  _ ____ ____ _    \n");
+  out.text(" |  |__| |  | |__/ |___ |    \n");
+  out.text(" |  |  |  \\/  |  \\ |___ |___ \n");
+  out.text("\n");
+  out.printf("Tavrel chess engine by %s (v%s)\n", TAVREL_AUTHOR, TAVREL_VERSION);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  oracle_init_tables();
   transpositions_init();
   uci_allocate();
   print_banner();

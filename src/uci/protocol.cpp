@@ -1,64 +1,17 @@
 // The UCI protocol's own commands: identity, readiness, new game, options and the position.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "board/castling.h"
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "board/require.h"
-#include "book/book.h"
+#include "board/output.h"
 #include "movegen/makemove.h"
-#include "search/search.h"
 #include "search/transpositions.h"
-#include "uci/frontend.h"
-#include "uci/uci.h"
-
-int64_t configured_overhead = 0;
-bool is_ponder_enabled = false;
+#include "uci/engine_state.h"
+#include "uci/handlers.h"
+#include "uci/options.h"
 
 namespace {
-
-constexpr long OVERHEAD_MAX = 50000;
-constexpr long HASH_MIN = 1, HASH_MAX = 32766;
-constexpr long CONTEMPT_MIN = -250, CONTEMPT_MAX = 250;
-
-void unknown_option(const char* name) {
-  printf("unknown option '%s'\n", name);
-  fflush(stdout);
-}
-
-void set_hash(long mb) {
-  require(mb <= HASH_MAX, "hash size was too big %lu vs max %d\n", static_cast<unsigned long>(mb),
-          static_cast<int>(HASH_MAX));
-  require(mb >= HASH_MIN, "hash size was too small %lu vs min %d\n", static_cast<unsigned long>(mb),
-          static_cast<int>(HASH_MIN));
-  if (!transpositions_resize(static_cast<int>(mb))) {
-    printf("info string hash of %ld MiB could not be allocated, table kept\n", mb);
-    fflush(stdout);
-  }
-}
-
-void set_contempt(long value) {
-  require(value <= CONTEMPT_MAX, "contempt was too big %d vs max %d\n", static_cast<int>(value),
-          static_cast<int>(CONTEMPT_MAX));
-  require(value >= CONTEMPT_MIN, "contempt was too small %d vs min %d\n", static_cast<int>(value),
-          static_cast<int>(CONTEMPT_MIN));
-  configured_contempt = static_cast<int16_t>(value);
-}
-
-void set_overhead(long value) {
-  require(value <= OVERHEAD_MAX, "overhead was too big %d vs max %d\n", static_cast<int>(value),
-          static_cast<int>(OVERHEAD_MAX));
-  require(value >= 0, "overhead was too small %d vs min %d\n", static_cast<int>(value), 0);
-  configured_overhead = value;
-}
-
-// Positions read from now on castle by the rules of the mode; so does the current one.
-void set_chess960(bool on) {
-  castling_set_chess960(on);
-  castling_set_board_mode(curr_board, on);
-}
 
 // Plays the move texts on the current position. A move that is not legal where it comes is
 // reported and not played, and the rest of the list is dropped: the position stays the one
@@ -68,8 +21,8 @@ void play_moves(char** texts, int count) {
     const Move move = parsing_move_from_uci(texts[i]);
     if (move == MOVE_NONE) makemove_makef(curr_board, move);  // ends with "invalid move"
     if (!parsing_is_valid_move(curr_board, move)) {
-      printf("info string illegal move: %s\n", texts[i]);
-      fflush(stdout);
+      // The text may be as long as the line, more than an OutputText holds.
+      output_printf("info string illegal move: %s\n", texts[i]);
       return;
     }
     makemove_makef(curr_board, move);
@@ -79,25 +32,14 @@ void play_moves(char** texts, int count) {
 }  // namespace
 
 void uci_cmd_uci() {
-  printf("id name tavrel v%s\n", TAVREL_VERSION);
-  printf("id author %s\n\n", TAVREL_AUTHOR);
-  printf("option name Move Overhead type spin default %d min %d max %d\n", 0, 0,
-         static_cast<int>(OVERHEAD_MAX));
-  printf("option name Hash type spin default %d min %d max %d\n", 128, static_cast<int>(HASH_MIN),
-         static_cast<int>(HASH_MAX));
-  printf("option name Ponder type check default false\n");
-  printf("option name OwnBook type check default false\n");
-  printf("option name Contempt type spin default %d min %d max %d\n", 0,
-         static_cast<int>(CONTEMPT_MIN), static_cast<int>(CONTEMPT_MAX));
-  printf("option name UCI_Chess960 type check default false\n");
-  printf("uciok\n");
-  fflush(stdout);
+  OutputText out;
+  out.printf("id name tavrel v%s\n", TAVREL_VERSION);
+  out.printf("id author %s\n\n", TAVREL_AUTHOR);
+  uci_options_print(out);
+  out.printf("uciok\n");
 }
 
-void uci_cmd_isready() {
-  printf("readyok\n");
-  fflush(stdout);
-}
+void uci_cmd_isready() { output_printf("readyok\n"); }
 
 void uci_cmd_ucinewgame() {
   if (!uci_require_idle("ucinewgame")) return;
@@ -107,27 +49,7 @@ void uci_cmd_ucinewgame() {
 void uci_cmd_setoption(char** tokens, int count) {
   if (count < 5 || strcmp(tokens[1], "name")) return;
   if (!uci_require_idle("setoption")) return;
-  const char* name = tokens[2];
-  if (count == 5) {
-    const char* value = tokens[4];
-    if (!strcmp(name, "Contempt")) {
-      set_contempt(strtol(value, nullptr, 10));
-    } else if (!strcmp(name, "Hash")) {
-      set_hash(strtol(value, nullptr, 10));
-    } else if (!strcmp(name, "Ponder")) {
-      is_ponder_enabled = !strcmp(value, "true");
-    } else if (!strcmp(name, "OwnBook")) {
-      opening_set_enabled(!strcmp(value, "true"));
-    } else if (!strcmp(name, "UCI_Chess960")) {
-      set_chess960(!strcmp(value, "true"));
-    } else {
-      unknown_option(name);
-    }
-  } else if (count == 6 && !strcmp(name, "Move") && !strcmp(tokens[3], "Overhead")) {
-    set_overhead(strtol(tokens[5], nullptr, 10));
-  } else {
-    unknown_option(name);
-  }
+  uci_options_set(tokens, count);
 }
 
 void uci_position(char** args, int count) {
@@ -149,8 +71,7 @@ void uci_position(char** args, int count) {
     const char* problem = nullptr;
     const Board board = parsing_from_fen_parts(args + 1, fields, &problem);
     if (problem) {
-      printf("info string %s\n", problem);
-      fflush(stdout);
+      output_printf("info string %s\n", problem);
       return;
     }
     *curr_board = board;

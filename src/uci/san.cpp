@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/movetext.h"
-#include "board/oracle.h"
+#include "board/attacks.h"
 #include "board/require.h"
 
 namespace {

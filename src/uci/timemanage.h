@@ -8,6 +8,9 @@
 
 // The clock inputs of one allotment: the mover's time and increment, the sum of both sides'
 // phase counters, the Ponder option and the Move Overhead option.
+// The depth of a search that only "stop" or a timer ends.
+constexpr uint8_t DEPTH_UNBOUNDED = 128;
+
 struct ClockInput {
   int64_t time;
   int64_t increment;
@@ -28,6 +31,9 @@ int64_t uci_allotment_upper_bound(const ClockInput& in);
 // pondering outlasted it, less half the pondering when that took more than half of it.
 int64_t uci_ponderhit_allotment(int64_t allotted, int64_t pondered);
 
+// `from` + `ms`, held to the range of int64_t.
+int64_t uci_deadline_after(int64_t from, int64_t ms);
+
 // Sleeps `ms` milliseconds (not at all when ms <= 0), then calls `callback`.
 void stopwatch_sleep(int64_t ms, void (*callback)());
 
@@ -41,6 +47,9 @@ SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report);
 // True when the latest launched search ends by its depth limit or a timer, false when only
 // "stop" ends it (infinite and pondering searches).
 bool uci_search_has_limit();
+
+// The number of the most recent launch (0 before the first).
+uint64_t uci_launch_number();
 
 // Arms a detached timer that calls `callback` at the wall-clock time `deadline_ms`, but only
 // while the search of the most recent launch still runs; the next launch ends it early. Arm it

@@ -6,6 +6,3 @@ bool uci_handlecommand(char* line);
 
 // Dispatches by the first token, skipping unknown words; false only for "quit".
 bool uci_handleToken(char** tokens, int count);
-
-// "position" with its arguments (the tokens after the command word).
-void uci_position(char** args, int count);

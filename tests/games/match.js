@@ -7,10 +7,11 @@
 //          [--base MS] [--inc MS] [--margin MS] [--hash MB] [--max-moves N]
 //          [--sanitizer] [--pgn FILE] [--verbose]
 
-const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { Chess } = require('chess.js');
+const uci = require('./uci');
+const { Engine, Fault, parseScore, parseBestmove, handshake, ready, now } = uci;
+const { Referee } = require('./referee');
 
 const DEFAULTS = {
   engine: null,
@@ -28,13 +29,6 @@ const DEFAULTS = {
   pgn: null,
   verbose: false,
 };
-
-// Waiting beyond the clock before a missing reply counts as a hang rather than a late move.
-const HANG_GRACE_MS = 5000;
-// Handshake replies (uciok, readyok) and the reply to "stop" and "quit".
-const REPLY_MS = 20000;
-const STOP_REPLY_MS = 5000;
-const QUIT_MS = 5000;
 
 // Short openings for the games without Tavrel's book, each played with both colours.
 const OPENINGS = [
@@ -57,8 +51,6 @@ const SCHEDULE = [
   { ponder: false, book: true },
   { ponder: false, book: false },
 ];
-
-const SANITIZER_PATTERNS = [/runtime error/, /AddressSanitizer/, /LeakSanitizer/, /UndefinedBehaviorSanitizer/];
 
 function parseArgs(argv) {
   const opts = { ...DEFAULTS };
@@ -92,206 +84,6 @@ function usage(msg) {
   console.error('         [--base MS] [--inc MS] [--margin MS] [--hash MB] [--max-moves N]');
   console.error('         [--sanitizer] [--pgn FILE] [--verbose]');
   process.exit(2);
-}
-
-const now = () => performance.now();
-
-// One engine process with a line queue; every line carries the time it arrived.
-class Engine {
-  constructor(label, file, env, verbose) {
-    this.label = label;
-    this.file = file;
-    this.env = env;
-    this.verbose = verbose;
-    this.options = new Set();
-    this.proc = null;
-  }
-
-  start() {
-    this.queue = [];
-    this.waiter = null;
-    this.closed = false;
-    this.exit = null;
-    this.stderr = '';
-    this.stderrSeen = 0;
-    this.tail = [];
-    this.proc = spawn(this.file, [], { stdio: ['pipe', 'pipe', 'pipe'], env: this.env });
-    this.proc.on('error', (err) => {
-      this.stderr += `spawn failed: ${err.message}\n`;
-      this._close();
-    });
-    this.proc.stdin.on('error', () => {});
-    let partial = '';
-    this.proc.stdout.setEncoding('utf8');
-    this.proc.stdout.on('data', (chunk) => {
-      const t = now();
-      partial += chunk;
-      let nl;
-      while ((nl = partial.indexOf('\n')) >= 0) {
-        const text = partial.slice(0, nl).replace(/\r$/, '');
-        partial = partial.slice(nl + 1);
-        this._line({ text, t });
-      }
-    });
-    this.proc.stdout.on('end', () => this._close());
-    this.proc.stderr.setEncoding('utf8');
-    this.proc.stderr.on('data', (chunk) => { this.stderr += chunk; });
-    this.exited = new Promise((resolve) => {
-      this.proc.on('exit', (code, signal) => {
-        this.exit = { code, signal };
-        resolve(this.exit);
-      });
-    });
-  }
-
-  _record(s) {
-    this.tail.push(s);
-    if (this.tail.length > 40) this.tail.shift();
-    if (this.verbose) console.log(`${this.label} ${s}`);
-  }
-
-  _line(line) {
-    this._record(`< ${line.text}`);
-    if (this.waiter) {
-      const w = this.waiter;
-      this.waiter = null;
-      clearTimeout(w.timer);
-      w.resolve(line);
-    } else {
-      this.queue.push(line);
-    }
-  }
-
-  _close() {
-    this.closed = true;
-    if (this.waiter) {
-      const w = this.waiter;
-      this.waiter = null;
-      clearTimeout(w.timer);
-      w.resolve(null);
-    }
-  }
-
-  send(text) {
-    this._record(`> ${text}`);
-    if (!this.closed && this.proc.stdin.writable) this.proc.stdin.write(`${text}\n`);
-    return now();
-  }
-
-  // The next line, or null when the process closed its output or `ms` passed.
-  nextLine(ms) {
-    if (this.queue.length) return Promise.resolve(this.queue.shift());
-    if (this.closed || ms <= 0) return Promise.resolve(null);
-    return new Promise((resolve) => {
-      const timer = setTimeout(() => {
-        this.waiter = null;
-        resolve(null);
-      }, ms);
-      this.waiter = { resolve, timer };
-    });
-  }
-
-  // Reads lines until one satisfies `pred`; `seen` is shown every line on the way.
-  async expect(pred, ms, seen) {
-    const deadline = now() + ms;
-    for (;;) {
-      const line = await this.nextLine(deadline - now());
-      if (!line) return null;
-      if (seen) seen(line.text);
-      if (pred(line.text)) return line;
-    }
-  }
-
-  // Lines already received, without waiting.
-  drain() {
-    const lines = this.queue;
-    this.queue = [];
-    return lines;
-  }
-
-  alive() {
-    return this.proc && !this.closed && !this.exit;
-  }
-
-  async kill() {
-    if (!this.proc) return;
-    if (!this.exit) {
-      this.proc.kill('SIGKILL');
-      await this.exited;
-    }
-    this.proc = null;
-  }
-
-  // Sanitizer reports written since the last look.
-  newSanitizerReports() {
-    const fresh = this.stderr.slice(this.stderrSeen);
-    this.stderrSeen = this.stderr.length;
-    return SANITIZER_PATTERNS.some((p) => p.test(fresh)) ? fresh : null;
-  }
-
-  describeExit() {
-    if (!this.exit) return 'closed its output';
-    return this.exit.signal ? `died of ${this.exit.signal}` : `exited with status ${this.exit.code}`;
-  }
-}
-
-class Fault extends Error {
-  constructor(kind, detail) {
-    super(detail);
-    this.kind = kind;
-  }
-}
-
-// A score from an "info" line, in centipawns from the mover's view; mates are large.
-function parseScore(text) {
-  const m = /\bscore (cp|mate) (-?\d+)/.exec(text);
-  if (!m) return null;
-  const v = Number(m[2]);
-  if (m[1] === 'cp') return v;
-  return v > 0 ? 100000 - v : -100000 - v;
-}
-
-function parseBestmove(text) {
-  const t = text.trim().split(/\s+/);
-  if (t[0] !== 'bestmove') return null;
-  return { move: t[1] || '', ponder: t[2] === 'ponder' ? t[3] || '' : null };
-}
-
-const UCI_MOVE = /^[a-h][1-8][a-h][1-8][qrbn]?$/;
-
-// Plays a UCI move text on the referee's board; null when it is not legal there.
-function tryMove(chess, text) {
-  if (!UCI_MOVE.test(text)) return null;
-  try {
-    return chess.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
-  } catch {
-    return null;
-  }
-}
-
-function isLegal(chess, text) {
-  const copy = new Chess(chess.fen());
-  return tryMove(copy, text) !== null;
-}
-
-// Starts an engine and sets its fixed options; throws a Fault when the handshake fails.
-async function handshake(engine, options) {
-  engine.start();
-  engine.send('uci');
-  const ok = await engine.expect((l) => l === 'uciok', REPLY_MS, (l) => {
-    const m = /^option name (.+?) type /.exec(l);
-    if (m) engine.options.add(m[1]);
-  });
-  if (!ok) throw new Fault(engine.alive() ? 'protocol' : 'crash', `${engine.label}: no uciok (${engine.alive() ? 'timeout' : engine.describeExit()})`);
-  for (const [name, value] of options) {
-    if (engine.options.has(name)) engine.send(`setoption name ${name} value ${value}`);
-  }
-}
-
-async function ready(engine) {
-  engine.send('isready');
-  const ok = await engine.expect((l) => l === 'readyok', REPLY_MS);
-  if (!ok) throw new Fault(engine.alive() ? 'protocol' : 'crash', `${engine.label}: no readyok (${engine.alive() ? 'timeout' : engine.describeExit()})`);
 }
 
 class Match {
@@ -386,13 +178,12 @@ class Match {
   }
 
   async quit(engine, n, isTavrel) {
-    engine.send('quit');
-    const done = await Promise.race([engine.exited, new Promise((r) => setTimeout(() => r(null), QUIT_MS))]);
+    const done = await uci.quitEngine(engine);
     if (!isTavrel) {
       await engine.kill();
       return;
     }
-    if (!done) this.fault(n, 'hang', `${engine.label} did not exit within ${QUIT_MS} ms of "quit"`, engine);
+    if (!done) this.fault(n, 'hang', `${engine.label} did not exit within ${uci.QUIT_MS} ms of "quit"`, engine);
     else if (done.code !== 0) this.fault(n, 'crash', `${engine.label} ${engine.describeExit()} after "quit"`, engine);
     this.checkSanitizer(n, engine);
     await engine.kill();
@@ -413,10 +204,10 @@ class Match {
   async playGame(cfg, tav, opp) {
     const o = this.opts;
     const n = cfg.index + 1;
-    const chess = new Chess();
+    const chess = new Referee();
     const moves = [];
     for (const m of cfg.opening) {
-      tryMove(chess, m);
+      chess.play(m);
       moves.push(m);
     }
     const tavColor = cfg.tavWhite ? 'w' : 'b';
@@ -454,23 +245,14 @@ class Match {
 
     // Waits for the bestmove of a search whose clock started at t0; returns the move text.
     const awaitMove = async (engine, who, t0, side, score = null) => {
-      const line = await engine.expect((l) => l.startsWith('bestmove'), clock[side] + o.margin + HANG_GRACE_MS, (l) => {
+      const { line, elapsed } = await uci.awaitBestmove(engine, t0, clock[side] + o.margin + uci.HANG_GRACE_MS, (l) => {
         if (l.startsWith('info')) {
           const s = parseScore(l);
           if (s !== null) score = s;
         }
       });
-      if (!line) {
-        if (engine.alive()) throw new Fault('no-bestmove', `${engine.label} gave no bestmove within ${Math.round(clock[side] + o.margin + HANG_GRACE_MS)} ms`);
-        await Promise.race([engine.exited, new Promise((r) => setTimeout(r, 500))]);
-        throw new Fault('crash', `${engine.label} ${engine.describeExit()} while thinking`);
-      }
-      const elapsed = line.t - t0;
-      const overrun = elapsed - clock[side];
-      this.maxOverrun[who] = Math.max(this.maxOverrun[who], overrun);
-      if (overrun > o.margin) throw new Fault('time', `${engine.label} lost on time: ${Math.round(elapsed)} ms used with ${Math.round(clock[side])} ms left (over by ${Math.round(overrun)} ms)`);
-      // Within the margin a late move stands, with an empty clock.
-      clock[side] = Math.max(0, clock[side] - elapsed) + o.inc;
+      this.maxOverrun[who] = Math.max(this.maxOverrun[who], elapsed - clock[side]);
+      clock[side] = uci.chargeClock(engine, clock[side], elapsed, o.margin, o.inc);
       this.minClock[who] = Math.min(this.minClock[who], clock[side] - o.inc);
       return { best: parseBestmove(line.text), score };
     };
@@ -483,14 +265,8 @@ class Match {
         pondering = null;
         return;
       }
-      const t = tav.send('stop');
       pondering = null;
-      const line = await tav.expect((l) => l.startsWith('bestmove'), STOP_REPLY_MS);
-      if (!line) {
-        if (tav.alive()) throw new Fault('no-bestmove', `${tav.label} gave no bestmove within ${STOP_REPLY_MS} ms of "stop"`);
-        throw new Fault('crash', `${tav.label} ${tav.describeExit()} after "stop"`);
-      }
-      this.maxStopReply = Math.max(this.maxStopReply, line.t - t);
+      this.maxStopReply = Math.max(this.maxStopReply, await uci.stopSearch(tav));
     };
 
     for (;;) {
@@ -551,19 +327,19 @@ class Match {
           return finish(tavLoses, `engine fault (${e.kind})`);
         }
         const { best, score } = reply;
-        if (!tryMove(chess, best.move)) {
+        if (!chess.play(best.move)) {
           this.fault(n, 'illegal', `${tav.label} played "${best.move}" in ${chess.fen()} (after: ${moves.join(' ')})`, tav);
           return finish(tavLoses, 'illegal move');
         }
         moves.push(best.move);
         scores.push(score === null ? null : side === 'w' ? score : -score);
-        if (best.ponder !== null && !isLegal(chess, best.ponder)) {
+        if (best.ponder !== null && !chess.isLegal(best.ponder)) {
           this.fault(n, 'illegal', `${tav.label} proposed ponder move "${best.ponder}" in ${chess.fen()}`, tav);
           return finish(tavLoses, 'illegal ponder move');
         }
         if (cfg.ponder && best.ponder && !chess.isGameOver()) {
-          const after = new Chess(chess.fen());
-          tryMove(after, best.ponder);
+          const after = chess.copy();
+          after.play(best.ponder);
           tav.send(positionCmd([...moves, best.ponder]));
           tav.send(`go ponder ${goArgs()}`);
           // The book answers at once whatever "go" asks while at most ten moves are played.
@@ -583,7 +359,7 @@ class Match {
           return finish(tavWins, `opponent fault (${e.kind})`);
         }
         const { best, score } = reply;
-        if (!tryMove(chess, best.move)) {
+        if (!chess.play(best.move)) {
           this.warn(n, `opponent played "${best.move}" in ${chess.fen()}`);
           if (pondering) await this.guard(n, tav, game, stopPondering);
           return finish(tavWins, 'opponent illegal move');
@@ -631,13 +407,9 @@ class Match {
     for (const game of this.results) {
       if (!game || !game.chess) continue;
       const { cfg } = game;
-      const replay = new Chess();
-      const san = [];
-      for (const m of game.moves) {
-        const mv = tryMove(replay, m);
-        if (!mv) break;
-        san.push(mv.san);
-      }
+      const replay = new Referee();
+      for (const m of game.moves) if (!replay.play(m)) break;
+      const san = replay.sans;
       let body = '';
       san.forEach((s, k) => { body += (k % 2 === 0 ? `${k / 2 + 1}. ` : '') + s + ' '; });
       out.push(`[Event "Tavrel game test"]`, `[Round "${cfg.index + 1}"]`,

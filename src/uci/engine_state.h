@@ -1,4 +1,5 @@
-// State and handlers shared by the front end's files; the rest of the engine sees uci.h.
+// The front end's state, shared by the command handlers: the current position, the token
+// table, the latest search, the option values, and the check that no search runs.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +9,13 @@
 
 constexpr const char* TAVREL_VERSION = "3.0";
 constexpr const char* TAVREL_AUTHOR = "the Tavrel developers";
-constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr int TOKEN_SLOTS = 512;
 
 // Written only by the command thread.
 extern Board* curr_board;
-extern char** curr_tokens;
+extern char** curr_tokens;  // TOKEN_SLOTS entries (uci/tokenize.h)
 extern SearchHandle currmove;
 
-// Options.
+// Option values (set through the option table of uci/options.h).
 extern int64_t configured_overhead;
 extern bool is_ponder_enabled;
 
@@ -31,23 +30,3 @@ void uci_stop_search_and_wait();
 // Returns true when no search runs; a search already told to stop is waited for (it ends at
 // once); otherwise prints "info string <word> ignored: search running" and returns false.
 bool uci_require_idle(const char* word);
-
-void uci_cmd_uci();
-void uci_cmd_isready();
-void uci_cmd_ucinewgame();
-void uci_cmd_setoption(char** tokens, int count);
-
-void uci_cmd_go(char** tokens, int count);
-void uci_cmd_stop();
-void uci_cmd_ponderhit();
-
-void uci_cmd_d();
-void uci_cmd_info();
-void uci_cmd_do(char** tokens, int count);
-void uci_cmd_perft(char** tokens, int count);
-void uci_cmd_test(char** tokens, int count);
-void uci_cmd_bench();
-void uci_cmd_tt(char** tokens, int count);
-void uci_cmd_eval();
-void uci_cmd_moveorder();
-void uci_cmd_pf(char** tokens, int count);

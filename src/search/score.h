@@ -1,0 +1,27 @@
+// Score values and the packed move-list entry (move in the low 16 bits, score in the high 16)
+// shared by the root, the node search and the move ordering.
+#pragma once
+
+#include <cstdint>
+
+// Outside every real score: the root's full window.
+constexpr int16_t INFINITE = 12345;
+// Mated at the node itself; the node search adds the remaining depth so nearer mates score lower.
+constexpr int16_t MATED = -10000;
+// In check in the capture search with no reply that saves the king.
+constexpr int16_t MATED_IN_QUIESCENCE = -9999;
+// No score: an empty table entry, or a bound the node search does not trust.
+constexpr int16_t NO_SCORE = -32768;
+// Ordering bonus of the table move over every static move score.
+constexpr int TT_MOVE_BONUS = 2000;
+// Plies of the capture search under a node of depth 0.
+constexpr uint8_t QUIESCENCE_PLIES = 9;
+
+// Scores are kept in int and stored as int16_t; the narrowing is meant.
+inline int16_t s16(int v) { return static_cast<int16_t>(v); }
+
+inline int16_t entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
+
+inline uint32_t with_score(uint32_t entry, int score) {
+  return (entry & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
+}

@@ -1,0 +1,3 @@
+#include "search/searchstate.h"
+
+constinit SearchState search_state;

@@ -1,0 +1,112 @@
+#include "uci/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/castling.h"
+#include "board/output.h"
+#include "board/require.h"
+#include "book/book.h"
+#include "search/search.h"
+#include "search/transpositions.h"
+#include "uci/engine_state.h"
+
+namespace {
+
+long number(const char* value) { return strtol(value, nullptr, 10); }
+
+bool truth(const char* value) { return !strcmp(value, "true"); }
+
+void set_overhead(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "overhead was too big %d vs max %d\n", static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "overhead was too small %d vs min %d\n", static_cast<int>(value),
+          static_cast<int>(row.min));
+  configured_overhead = value;
+}
+
+void set_hash(const Option& row, const char* text) {
+  const long mb = number(text);
+  require(mb <= row.max, "hash size was too big %lu vs max %d\n", static_cast<unsigned long>(mb),
+          static_cast<int>(row.max));
+  require(mb >= row.min, "hash size was too small %lu vs min %d\n", static_cast<unsigned long>(mb),
+          static_cast<int>(row.min));
+  if (!transpositions_resize(static_cast<int>(mb)))
+    output_printf("info string hash of %ld MiB could not be allocated, table kept\n", mb);
+}
+
+void set_ponder(const Option&, const char* text) { is_ponder_enabled = truth(text); }
+
+void set_own_book(const Option&, const char* text) { opening_set_enabled(truth(text)); }
+
+void set_contempt(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "contempt was too big %d vs max %d\n", static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "contempt was too small %d vs min %d\n", static_cast<int>(value),
+          static_cast<int>(row.min));
+  configured_contempt = static_cast<int16_t>(value);
+}
+
+// Positions read from now on castle by the rules of the mode; so does the current one.
+void set_chess960(const Option&, const char* text) {
+  const bool on = truth(text);
+  castling_set_chess960(on);
+  castling_set_board_mode(curr_board, on);
+}
+
+constexpr Option OPTIONS[] = {
+    {"Move Overhead", OptionType::spin, 0, 0, 50000, set_overhead},
+    {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, set_hash},
+    {"Ponder", OptionType::check, 0, 0, 0, set_ponder},
+    {"OwnBook", OptionType::check, 0, 0, 0, set_own_book},
+    {"Contempt", OptionType::spin, 0, -250, 250, set_contempt},
+    {"UCI_Chess960", OptionType::check, 0, 0, 0, set_chess960},
+};
+
+// Number of blank-separated words in the name.
+int word_count(const char* name) {
+  int n = 1;
+  for (; *name; name++) n += *name == ' ';
+  return n;
+}
+
+// Whether the `words` tokens spell `name`.
+bool spells(const char* name, char** tokens, int words) {
+  for (int i = 0; i < words; i++) {
+    const size_t length = strlen(tokens[i]);
+    if (strncmp(name, tokens[i], length)) return false;
+    name += length;
+    if (*name != (i + 1 < words ? ' ' : '\0')) return false;
+    if (*name) name++;
+  }
+  return true;
+}
+
+}  // namespace
+
+void uci_options_print(OutputText& out) {
+  for (const Option& row : OPTIONS) {
+    if (row.type == OptionType::check)
+      out.printf("option name %s type check default %s\n", row.name,
+                 row.default_value ? "true" : "false");
+    else
+      out.printf("option name %s type spin default %ld min %ld max %ld\n", row.name,
+                 row.default_value, row.min, row.max);
+  }
+}
+
+void uci_options_set(char** tokens, int count) {
+  for (const Option& row : OPTIONS) {
+    const int words = word_count(row.name);
+    // "setoption", "name", the name's words, one word before the value, the value.
+    if (count == words + 4 && spells(row.name, tokens + 2, words)) {
+      row.set(row, tokens[count - 1]);
+      return;
+    }
+  }
+  // The name may be as long as the line, more than an OutputText holds.
+  output_printf("unknown option '%s'\n", tokens[2]);
+}

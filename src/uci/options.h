@@ -1,0 +1,24 @@
+// The engine's options, one row each: the "uci" reply lists the rows and "setoption" finds its
+// row by name, so an option is added by adding its row.
+#pragma once
+
+#include "board/output.h"
+
+enum class OptionType { check, spin };
+
+struct Option {
+  const char* name;  // words separated by single blanks ("Move Overhead")
+  OptionType type;
+  long default_value;  // check: 0 for false, 1 for true
+  long min, max;       // spin only
+  // Applies the value text of "setoption"; a spin value out of [min, max] is fatal.
+  void (*set)(const Option& row, const char* value);
+};
+
+// Appends the "option name ..." lines of every row, in table order.
+void uci_options_print(OutputText& out);
+
+// "setoption name <name> value <value>" with its tokens (the command word first, at least five
+// of them): the row whose name the tokens after "name" spell, with one token before the value
+// ("value"), is set; with no such row prints "unknown option '<first word>'".
+void uci_options_set(char** tokens, int count);

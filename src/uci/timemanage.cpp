@@ -1,0 +1,123 @@
+// Clocked time allotment, timer threads and the launch of background searches.
+#include "uci/timemanage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "board/clock.h"
+#include "search/async.h"
+#include "search/timecontrol.h"
+
+namespace {
+
+// Number of the most recent launch; timers compare it with the launch they were armed for.
+std::atomic<uint64_t> launch_number{0};
+// Timers wait on this, so that a new launch ends the timers of the searches before it instead of
+// leaving one sleeping thread behind per search. Never destroyed: detached timers may still wait
+// on them while the process exits, and destroying a waited-on condition blocks.
+std::mutex& timer_mutex = *new std::mutex;
+std::condition_variable& timer_wake = *new std::condition_variable;
+// Whether the latest search ends by a limit of its own (a depth below the unbounded one or a
+// timer) rather than only by "stop". Command thread only.
+bool search_has_limit = false;
+
+int64_t clamp64(__int128 v) {
+  if (v > INT64_MAX) return INT64_MAX;
+  if (v < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+
+// The factor's divisor as the game phase and the increment set it.
+int64_t divisor(const ClockInput& in) {
+  int64_t d = in.phase > 18 ? 50 : in.phase > 6 ? 40 : 30;
+  if (in.increment > 50) d -= 5;
+  if (in.increment > 250) d -= 5;
+  if (in.ponder_enabled) d -= 10;
+  return d;
+}
+
+// The share before the random variation: increment plus a slice of the clock, less overheads.
+__int128 base_share(const ClockInput& in) {
+  return static_cast<__int128>(in.increment) + in.time / divisor(in) - in.overhead - 10;
+}
+
+}  // namespace
+
+int64_t uci_deadline_after(int64_t from, int64_t ms) {
+  return clamp64(static_cast<__int128>(from) + ms);
+}
+
+int64_t uci_allotment(const ClockInput& in, int r) {
+  if (static_cast<__int128>(in.time) + in.increment < 50) return -1;
+  if (static_cast<__int128>(in.time) <= static_cast<__int128>(in.increment) * 2)
+    return in.increment / 2;
+  const __int128 b = base_share(in);
+  return clamp64(b + (b / 100) * (20 - r % 40));
+}
+
+int64_t uci_ponderhit_allotment(int64_t allotted, int64_t pondered) {
+  if (pondered > allotted) return allotted / 2;
+  if (allotted < clamp64(static_cast<__int128>(pondered) * 2)) return allotted - pondered / 2;
+  return allotted;
+}
+
+int64_t uci_allotment_upper_bound(const ClockInput& in) {
+  int64_t best = INT64_MIN;
+  for (int r = 0; r < 40; r++) {
+    const int64_t a = uci_allotment(in, r);
+    if (a > best) best = a;
+  }
+  return best;
+}
+
+void stopwatch_sleep(int64_t ms, void (*callback)()) {
+  if (ms > 0) {
+    constexpr int64_t SATURATION = INT64_MAX / 1000000;
+    const auto ns =
+        ms >= SATURATION ? std::chrono::nanoseconds::max() : std::chrono::nanoseconds(ms * 1000000);
+    std::this_thread::sleep_for(ns);
+  }
+  callback();
+}
+
+void stop_if_still_searching() {
+  if (is_in_time_manage_mode.load()) async_is_stop_command_given.store(true);
+}
+
+SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report) {
+  {
+    std::lock_guard<std::mutex> lock(timer_mutex);
+    launch_number.fetch_add(1);
+  }
+  // Timers of earlier searches have nothing left to stop: wake them so that they end.
+  timer_wake.notify_all();
+  search_has_limit = depth < DEPTH_UNBOUNDED;
+  return search_async_depth(board, depth, report);
+}
+
+bool uci_search_has_limit() { return search_has_limit; }
+
+uint64_t uci_launch_number() { return launch_number.load(); }
+
+void uci_arm_timer(int64_t deadline_ms, void (*callback)()) {
+  const uint64_t armed_for = launch_number.load();
+  search_has_limit = true;
+  std::thread([deadline_ms, armed_for, callback] {
+    constexpr int64_t LONGEST_WAIT = 3600 * 1000;
+    std::unique_lock<std::mutex> lock(timer_mutex);
+    for (;;) {
+      // A timer whose search has been followed by another must not cut that one short.
+      if (launch_number.load() != armed_for) return;
+      const int64_t left = clamp64(static_cast<__int128>(deadline_ms) - clock_now_ms());
+      if (left <= 0) break;
+      timer_wake.wait_for(lock, std::chrono::milliseconds(std::min(left, LONGEST_WAIT)));
+    }
+    lock.unlock();
+    if (launch_number.load() == armed_for && async_is_currently_searching.load()) callback();
+  }).detach();
+}
