@@ -18,8 +18,6 @@
 
 namespace {
 
-// fgets with the engine's 8192-byte buffer: a longer line arrives in pieces.
-constexpr size_t LINE_MAX_CHARS = 8191;
 // A small table keeps "ucinewgame" and the maintenance pass cheap.
 constexpr int TABLE_MB = 1;
 constexpr long HASH_MB_ALLOWED = 4;
@@ -40,8 +38,9 @@ const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption
 std::vector<std::string> tokens_of(const std::string& line) {
   std::vector<char> copy(line.begin(), line.end());
   copy.push_back('\0');
-  std::vector<char*> cut(TOKEN_SLOTS);
-  const int count = uci_tokenize(copy.data(), cut.data(), TOKEN_SLOTS, TokenForm::command);
+  std::vector<char*> cut(uci_count_tokens(copy.data()));
+  const int count =
+      uci_tokenize(copy.data(), cut.data(), static_cast<int>(cut.size()), TokenForm::command);
   return std::vector<std::string>(cut.begin(), cut.begin() + count);
 }
 
@@ -146,8 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (pos < input.size()) {
       size_t end = input.find('\n', pos);
       end = end == std::string::npos ? input.size() : end + 1;
-      if (end - pos > LINE_MAX_CHARS) end = pos + LINE_MAX_CHARS;
-      // fgets hands over text up to the first NUL of what it read.
+      // The engine reads each line whole and hands over text up to its first NUL.
       std::string line = input.substr(pos, end - pos);
       pos = end;
       line.resize(strlen(line.c_str()));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,46 @@ TEST(MakeTakeback, EveryMoveOfTheSuitePositionsTwoPliesDeep) {
        }) {
     Board b = read(fen);
     walk(b, 2, fen);
+  }
+}
+
+// A game of 1100 plies (random legal moves, never into a position without replies): the ring
+// holds the keys of the last 256 positions, and 255 take backs restore each of them in turn,
+// across the index's wrap from 0 to 255.
+TEST(MakeTakeback, LongGameKeepsTheLastRingOfPositions) {
+  constexpr int PLIES = 1100;
+  std::mt19937 pick(20240607);
+  Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  std::vector<Board> states{b};
+  std::vector<Move> moves;
+  for (int ply = 0; ply < PLIES; ply++) {
+    uint32_t list[MAX_MOVES] = {};
+    const unsigned n = movegen_generate_all(&b, list);
+    ASSERT_GT(n, 0u) << ply;
+    Move chosen = MOVE_NONE;
+    for (unsigned tries = 0; tries < n && chosen == MOVE_NONE; tries++) {
+      const Move m = static_cast<Move>(list[(pick() + tries) % n]);
+      Board next = b;
+      makemove_makef(&next, m);
+      uint32_t replies[MAX_MOVES];
+      if (movegen_generate_all(&next, replies) > 0) chosen = m;
+    }
+    ASSERT_NE(chosen, MOVE_NONE) << ply;
+    makemove_makef(&b, chosen);
+    moves.push_back(chosen);
+    states.push_back(b);
+  }
+  ASSERT_EQ(b.history_index, PLIES % 256);
+  for (int back = 0; back < 256; back++)
+    EXPECT_EQ(b.history[static_cast<uint8_t>(b.history_index - back)].key,
+              states[PLIES - back].key())
+        << back;
+  for (int back = 1; back < 256; back++) {
+    makemove_takebackf(&b, moves[PLIES - back]);
+    makemove_genmaps(&b);
+    b.halfmove_clock = states[PLIES - back].halfmove_clock;  // not restored after a capture
+    expect_same(b, states[PLIES - back], "taken back to ply " + std::to_string(PLIES - back));
+    if (testing::Test::HasFailure()) return;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <random>
@@ -163,6 +164,26 @@ TEST_F(Search, RepetitionLooksBackTwoToSixteenPliesAcrossTheRingStart) {
     else
       EXPECT_NE(s, 0) << r.back;  // a rook each, but White moves first and wins the h-file
     transpositions_clear();
+  }
+}
+
+// Knight moves out and back, 1030 plies: every position from the fourth ply on repeats the one
+// four plies before, also where the ring's index wraps and the look back crosses it.
+TEST_F(Search, RepetitionInAGameLongerThanTheRing) {
+  const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (int ply = 1; ply <= 1030; ply++) {
+    makemove_makef(&b, mv(cycle[(ply - 1) % 4]));
+    ASSERT_EQ(b.history_index, ply % 256);
+    EXPECT_EQ(search_is_repetition(&b), ply >= 4) << ply;
+  }
+  // After a pawn move nothing repeats until the knights have come round again.
+  makemove_makef(&b, mv("e2e4"));
+  EXPECT_FALSE(search_is_repetition(&b));
+  const char* const back[] = {"f6g8", "f3g1", "g8f6", "g1f3"};
+  for (int ply = 1; ply <= 16; ply++) {
+    makemove_makef(&b, mv(back[(ply - 1) % 4]));
+    EXPECT_EQ(search_is_repetition(&b), ply >= 4) << ply;
   }
 }
 
@@ -479,6 +500,80 @@ TEST_F(Table, EveryStoreCountsTowardTheNextPass) {
   EXPECT_EQ(transpositions_entry(20).age, 12);
 }
 
+// Up to the default size a maintenance step is the pass over the whole table, first slot to
+// last, as the search and "go" have always run it.
+TEST_F(Table, DefaultSizeIsSweptWholeInOneStep) {
+  ASSERT_TRUE(transpositions_resize(TT_DEFAULT_MB));
+  const uint64_t size = transpositions_size();
+  transpositions_put(size, 1, 0, 0, exact);             // slot 0
+  transpositions_put(2 * size - 1, 1, 0, 0, exact);     // the last slot
+  transpositions_put(size + size / 2, 1, 0, 0, exact);  // the middle
+  for (uint8_t age : {11, 10}) {
+    transpositions_clean_slice();
+    for (uint64_t slot : {uint64_t{0}, size - 1, size / 2})
+      EXPECT_EQ(transpositions_entry(static_cast<int>(slot)).age, age) << slot;
+  }
+}
+
+// A larger table is swept in equal slices, one per step, at a step every size / 24 / slices
+// stores: the whole table as often as before, but no step longer than a default table's pass.
+TEST_F(Table, LargerTablesAreSweptInSlices) {
+  constexpr int MB = 513;  // five slices
+  ASSERT_TRUE(transpositions_resize(MB));
+  const int64_t size = transpositions_size();
+  const int64_t slice = (size + 4) / 5;
+  const int64_t slots[] = {0, slice - 1, slice, 4 * slice, size - 1};
+  for (int64_t s : slots) transpositions_put(static_cast<uint64_t>(size + s), 1, 0, 0, exact);
+  auto ages = [&] {
+    std::vector<int> a;
+    for (int64_t s : slots) a.push_back(transpositions_entry(static_cast<int>(s)).age);
+    return a;
+  };
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 12, 12, 12}));
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 11, 12, 12}));
+  transpositions_clean_slice();
+  transpositions_clean_slice();
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 11, 11, 11}));
+  transpositions_clean();  // every slice once more
+  EXPECT_EQ(ages(), (std::vector<int>{10, 10, 10, 10, 10}));
+
+  // The step comes with the (size / 24 / 5)-th store since the last one and takes the first
+  // slice again.
+  const int freq = static_cast<int>(size / 24 / 5);
+  const uint64_t other = static_cast<uint64_t>(2 * size + 2 * slice);
+  for (int i = 1; i < freq; i++) transpositions_put(other, 1, 0, 0, exact);
+  EXPECT_EQ(ages(), (std::vector<int>{10, 10, 10, 10, 10}));
+  transpositions_put(other, 1, 0, 0, exact);
+  EXPECT_EQ(ages(), (std::vector<int>{9, 9, 10, 10, 10}));
+}
+
+// Several threads zero a large table: nothing of it is left, from the first slot to the last.
+TEST_F(Table, ClearAndResizeZeroEveryPartOfALargeTable) {
+  constexpr int MB = 513;
+  ASSERT_TRUE(transpositions_resize(MB));
+  const int64_t size = transpositions_size();
+  std::vector<int64_t> slots;
+  for (int64_t s = 0; s < size; s += 999983) slots.push_back(s);
+  slots.push_back(size / 2 - 1);
+  slots.push_back(size / 2);
+  slots.push_back(size - 1);
+  for (int round = 0; round < 2; round++) {
+    for (int64_t s : slots) transpositions_put(static_cast<uint64_t>(size + s), 7, 1, 1, exact);
+    for (int64_t s : slots) ASSERT_EQ(transpositions_entry(static_cast<int>(s)).age, 12);
+    if (round == 0)
+      transpositions_clear();
+    else
+      ASSERT_TRUE(transpositions_resize(MB));
+    for (int64_t s : slots) {
+      const TranspositionEntry& e = transpositions_entry(static_cast<int>(s));
+      EXPECT_EQ(e.key | e.move | e.score | e.flag | e.depth | e.age, 0u) << s << " " << round;
+    }
+  }
+}
+
 TEST_F(Table, ClearAndResize) {
   transpositions_put(key_at(5, 1), 1, 0, 0, exact);
   transpositions_clear();
@@ -707,6 +802,30 @@ TEST_F(Root, FindsMatesAndPromotions) {
     if (r.expected) {
       EXPECT_EQ(text_of(got), r.expected) << r.fen;
     }
+  }
+}
+
+// Nine queens and more: the static score stays below the mate scores, so the mate is found.
+TEST_F(Root, MateInOneAmongManyQueens) {
+  const char* const fens[] = {
+      "1N1Q1Q2/2Q5/1R6/QQ1K1B2/Q1Q5/3RQ2B/4Q3/4N2k w - - 0 1",
+      "8/3k4/3B4/Q1Q3Q1/5Q2/Q2K1Q2/1QQ5/1Q6 w - - 0 1",
+      "4Q2Q/Q3Q3/8/8/Q6Q/Q1Q1Q3/8/2K2k2 w - - 0 1",
+      "1Q1Q4/8/QK5Q/5Q2/1Q3Q1B/1QQ4R/8/6k1 w - - 0 1",
+      "4n2K/4q3/3rq2b/q1q5/qq1k1b2/1r6/2q5/1n1q1q2 b - - 0 1",
+      "6K1/8/1qq4r/1q3q1b/5q2/qk5q/8/1q1q4 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    transpositions_clear();
+    const Board b = read(fen);
+    EXPECT_LE(std::abs(eval_evaluate(&b)), EVAL_LIMIT) << fen;
+    const Move got = search_iterative(&b, 4, false);
+    ASSERT_TRUE(parsing_is_valid_move(&b, got)) << fen;
+    Board after = b;
+    makemove_makef(&after, got);
+    uint32_t replies[MAX_MOVES];
+    EXPECT_TRUE(in_check(after)) << fen << " " << text_of(got);
+    EXPECT_EQ(movegen_generate_all(&after, replies), 0u) << fen << " " << text_of(got);
   }
 }
 

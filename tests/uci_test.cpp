@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+// GCC 12 reports a false "maybe uninitialized" inside libstdc++'s regex in the sanitizer build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <string>
 #include <vector>
@@ -201,11 +206,13 @@ TEST(Uci, LongLines) {
     std::string input;
     size_t readyok;
   } cases[] = {
-      {junk511 + "isready\n", 1},  // token 512 is still handled
-      {junk512 + "isready\n", 0},  // token 513 is beyond the table
-      {many + "\nisready\n", 1},   // 4000 tokens: the first 512 are cut, nothing overflows
-      {std::string(8191, ' ') + "isready\n", 1},  // read in two pieces
+      {junk511 + "isready\n", 1},                 // token 512
+      {junk512 + "isready\n", 1},                 // token 513: the table grows with the line
+      {many + "\nisready\n", 1},                  // 4000 tokens, the first a command
+      {many + "isready\n", 0},                    // "d" takes the rest of the line as its arguments
+      {std::string(8191, ' ') + "isready\n", 1},  // one line, however long
       {std::string(9000, 'y') + "\nisready\n", 1},
+      {std::string(9000, 'y') + "isready\n", 0},  // no piece of a line is a line of its own
   };
   for (const Case& c : cases) {
     EngineProcess e;
@@ -343,6 +350,101 @@ TEST(Uci, IllegalMoveInPositionKeepsThePositionBeforeIt) {
     EXPECT_EQ(e.count_prefix("info string"), 1u) << bad;
     EXPECT_EQ(e.count_prefix(expected_line[0]), 1u) << bad;
     EXPECT_EQ(position_after(cmd), after_e4) << bad;
+  }
+}
+
+// A move list of any length is read whole: GUIs send the whole game with every move.
+std::string shuffles(int plies) {
+  static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::string s;
+  for (int i = 0; i < plies; i++) s += std::string(" ") + cycle[i % 4];
+  return s;
+}
+
+TEST(Uci, LongMoveListsAreReadWhole) {
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  const std::string knight_out = "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R";
+  const std::string start_hash = position_after("").substr(0, position_after("").find('\n'));
+  struct Case {
+    std::string line;
+    std::string fen;  // what "d" shows afterwards
+  } cases[] = {
+      {"position startpos moves" + shuffles(600), start + " w KQkq - 600"},
+      {"position startpos moves" + shuffles(601), knight_out + " b KQkq - 601"},
+      {"position fen " + start + " w KQkq - 0 1 moves" + shuffles(1004), start + " w KQkq - 1004"},
+      // Longer than 8191 characters.
+      {"position startpos moves" + shuffles(2001), knight_out + " b KQkq - 2001"},
+      // The bad move is found past the 512th token; the moves before it stay played.
+      {"position startpos moves" + shuffles(1000) + " e2e5 e2e4", start + " w KQkq - 1000"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line(c.line);
+    e.line("d");
+    e.line("go depth 1");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.fen;
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("fen: " + c.fen), 1u) << c.fen << join(e.lines);
+    if (c.fen.rfind(start + " ", 0) == 0) {
+      EXPECT_EQ(e.count_prefix(start_hash), 1u) << c.fen;
+    }
+    EXPECT_EQ(e.count_prefix("info string"), c.line.find("e2e5") == std::string::npos ? 0u : 1u);
+    // The move answers for the side to move: from White's first two ranks or Black's last two.
+    const std::string best = e.lines.back();
+    ASSERT_EQ(best.rfind("bestmove ", 0), 0u);
+    const char rank = best[10];
+    const bool white = c.fen.find(" w ") != std::string::npos;
+    EXPECT_TRUE(white ? rank == '1' || rank == '2' : rank == '7' || rank == '8') << best;
+  }
+}
+
+// A game of more than a thousand plies (every pawn push resets the fifty-move count, 88 plies
+// of knight moves between) searches and prints exactly as the short game that reaches the same
+// position through the same last 16 positions: the history ring wraps without a trace.
+TEST(Uci, GamesLongerThanTheHistoryRing) {
+  const char* const pushes[] = {"a2a3", "a7a6", "a3a4", "a6a5", "b2b3", "b7b6", "b3b4", "b6b5",
+                                "c2c3", "c7c6", "c3c4", "c6c5", "d2d3", "d7d6", "d3d4", "d6d5",
+                                "e2e3", "e7e6", "e3e4", "e6e5", "h2h3", "h7h6", "h3h4", "h6h5"};
+  std::string short_game = "position startpos moves", long_game = short_game;
+  for (size_t i = 0; i < std::size(pushes); i += 2) {
+    long_game += shuffles(88);
+    for (std::string* g : {&short_game, &long_game})
+      *g += std::string(" ") + pushes[i] + " " + pushes[i + 1];
+  }
+  short_game += shuffles(16);
+  long_game += shuffles(16);
+  ASSERT_GT(std::count(long_game.begin(), long_game.end(), ' ') - 2, 1000);
+  auto transcript = [](const std::string& game) {
+    EngineProcess e;
+    e.line(game);
+    e.line("d");
+    e.line("go depth 7");
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+    EXPECT_EQ(e.finish(), 0);
+    std::vector<std::string> out;
+    static const std::regex nps(R"( nps \d+)");
+    for (const std::string& l : e.replies()) out.push_back(std::regex_replace(l, nps, ""));
+    return out;
+  };
+  const std::vector<std::string> expected = transcript(short_game);
+  ASSERT_GT(expected.size(), 10u);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(),
+                       "fen: rnbqkbnr/5pp1/8/ppppp2p/PPPPP2P/8/5PP1/RNBQKBNR w KQkq - 16"),
+            1);
+  EXPECT_EQ(transcript(long_game), expected);
+}
+
+// The book is for the first moves since the position was set; a game that has filled the
+// history ring is past it even when the ring's index has come round to a book ply.
+TEST(Uci, BookIsNotConsultedOnceTheRingHasWrapped) {
+  for (int plies : {0, 256, 260}) {
+    EngineProcess e;
+    e.line("setoption name OwnBook value true");
+    e.line("position startpos moves" + shuffles(plies));
+    e.line("go depth 3");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << plies;
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("info depth 3"), plies == 0 ? 0u : 1u) << plies;
   }
 }
 
@@ -730,6 +832,63 @@ TEST(Diagnostics, PerftLinesStayWholeUnderASearch) {
     moves++;
   }
   EXPECT_EQ(moves, 20u);
+}
+
+// A reply without its clock reading (perft's total shows one only when time has passed).
+std::string masked(const std::string& l) {
+  static const std::regex clock(R"( \(time = [0-9.]+s mps = [0-9]+\))");
+  return std::regex_replace(l, clock, "");
+}
+
+TEST(Diagnostics, RepliesStayWholeUnderASearch) {
+  std::string commands;
+  for (int i = 0; i < 5; i++) commands += "perft 4\ntest e\neval\nd\n";
+  EngineProcess quiet;
+  EXPECT_EQ(run_engine(quiet, commands), 0);
+  std::vector<std::string> expected;
+  for (const std::string& l : quiet.replies()) expected.push_back(masked(l));
+  ASSERT_GT(expected.size(), 400u);
+
+  EngineProcess e;
+  e.send("go infinite\n" + commands + "stop\n");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  static const std::regex search_line(
+      R"(info depth \d+ (score cp -?\d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbnp]?)+ ?)"
+      R"(|currmove [a-h][1-8][a-h][1-8][qrbnp]? currmovenumber \d+))");
+  static const std::regex bestmove_line(R"(bestmove [a-h][1-8][a-h][1-8]( ponder \S+)?)");
+  std::vector<std::string> others;
+  size_t search_lines = 0;
+  for (const std::string& l : e.replies()) {
+    if (l.rfind("info depth ", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(l, search_line)) << l;
+      search_lines++;
+    } else if (is_bestmove(l)) {
+      EXPECT_TRUE(std::regex_match(l, bestmove_line)) << l;
+    } else {
+      // Nothing of a search line inside a reply, and the replies as an idle engine gives them.
+      EXPECT_EQ(l.find("info"), std::string::npos) << l;
+      EXPECT_EQ(l.find("bestmove"), std::string::npos) << l;
+      others.push_back(masked(l));
+    }
+  }
+  EXPECT_GT(search_lines, 0u);
+  EXPECT_EQ(others, expected);
+}
+
+// The table printouts are flushed like every reply: a GUI on a pipe sees them at once.
+TEST(Diagnostics, TablePrintoutsReachThePipeAtOnce) {
+  EngineProcess e;
+  e.line("setoption name Hash value 1");
+  e.line("tt status");
+  EXPECT_TRUE(e.read_prefix("average age = ", WAIT_MS));
+  e.line("tt row");
+  EXPECT_TRUE(e.read_prefix("[ ", WAIT_MS));
+  e.line("tt print 3");
+  EXPECT_TRUE(e.read_prefix("[     | i:      2 |", WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
 }
 
 TEST(Diagnostics, QuietWordsAndTableKey) {

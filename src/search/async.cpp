@@ -9,9 +9,6 @@
 
 #include "search/iterative.h"
 
-std::atomic<bool> async_is_currently_searching{false};
-std::atomic<bool> async_is_stop_command_given{false};
-
 namespace {
 
 // Workers that have not yet finished printing and handing over their move.

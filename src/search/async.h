@@ -5,9 +5,7 @@
 #include <future>
 
 #include "board/board.h"
-
-extern std::atomic<bool> async_is_currently_searching;
-extern std::atomic<bool> async_is_stop_command_given;
+#include "search/searchstate.h"
 
 // Dropping or replacing a handle never waits for the search.
 using SearchHandle = std::shared_future<Move>;

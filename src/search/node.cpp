@@ -7,7 +7,6 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
-#include "search/async.h"
 #include "search/movepick.h"
 #include "search/score.h"
 #include "search/search.h"

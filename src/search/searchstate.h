@@ -1,6 +1,6 @@
 // What one running search owns: its node count, its killer moves and its clock. Gathered in one
 // object so that each search thread can later have its own; the stop request that "stop" raises
-// stays shared (search/async.h).
+// stays shared (below).
 #pragma once
 
 #include <atomic>
@@ -20,3 +20,7 @@ struct SearchState {
 
 // The one search of the engine.
 extern constinit SearchState search_state;
+
+// Shared by every search: a search runs, and "stop" (or a limit) asked it to end.
+extern std::atomic<bool> async_is_currently_searching;
+extern std::atomic<bool> async_is_stop_command_given;

@@ -3,10 +3,16 @@
 // only between searches.
 #include "search/transpositions.h"
 
-#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
+#include "board/output.h"
 #include "board/require.h"
 
 namespace {
@@ -16,11 +22,23 @@ constexpr uint8_t AGE_STORED = 12;
 constexpr uint8_t AGE_REFRESH_LIMIT = 11;
 constexpr uint8_t AGE_REPLACEABLE = 3;
 constexpr int DEFAULT_ENTRIES = TT_DEFAULT_MB * 65536;
+// The most slots one maintenance step sweeps: a table of the default size or smaller is swept
+// whole, a larger one in equal slices of at most this many, so that no search waits for more.
+constexpr int SLICE_LIMIT = DEFAULT_ENTRIES;
+// Zeroing: one thread per this many bytes, up to ZERO_THREADS.
+constexpr size_t ZERO_BYTES_PER_THREAD = size_t{256} << 20;
+constexpr unsigned ZERO_THREADS = 8;
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
 
-// calloc: the pages of a fresh table stay untouched until the search writes them.
 TranspositionEntry* array = nullptr;
 int32_t size = DEFAULT_ENTRIES;
+// A sweep of the whole table takes `slices` steps of `slice_size` slots (the last one may be
+// shorter); a step runs every `maintenance_freq` stores, and `sweep_next` is where the next one
+// begins.
+int32_t slices = 1;
+int32_t slice_size = DEFAULT_ENTRIES;
 int32_t maintenance_freq = DEFAULT_ENTRIES / 24;
+int32_t sweep_next = 0;
 int32_t put_counter = 0;
 
 // key % size without a division on the probe path: with c = ceil(2^128 / size), the remainder
@@ -43,9 +61,81 @@ inline uint32_t natural_slot(uint64_t key) {
 
 inline uint32_t next_slot(uint32_t i) { return i + 1 == static_cast<uint32_t>(size) ? 0 : i + 1; }
 
+size_t bytes_of(int64_t entries) {
+  const size_t bytes = static_cast<size_t>(entries) * sizeof(TranspositionEntry);
+  return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+}
+
+// Storage only: its pages are touched by zero_entries. A table larger than the machine's memory
+// is refused: touching it would end the process.
 TranspositionEntry* allocate(int64_t entries) {
-  return static_cast<TranspositionEntry*>(
-      std::calloc(static_cast<size_t>(entries), sizeof(TranspositionEntry)));
+  const size_t bytes = bytes_of(entries);
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0 && bytes / static_cast<size_t>(page) >= static_cast<size_t>(pages))
+    return nullptr;
+  void* p = std::aligned_alloc(HUGE_PAGE, bytes);
+#ifdef MADV_HUGEPAGE
+  // Fewer pages to fault in while zeroing, fewer translation misses while searching.
+  if (p) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return static_cast<TranspositionEntry*>(p);
+}
+
+// Sets every entry to zero, which touches every page: this is where a large table costs its
+// time, while a GUI waits for "readyok" after "setoption" or "ucinewgame", not in a search.
+// Large tables are zeroed by several threads.
+void zero_entries() {
+  char* const base = reinterpret_cast<char*>(array);
+  const size_t bytes = static_cast<size_t>(size) * sizeof(TranspositionEntry);
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const size_t wanted = bytes / ZERO_BYTES_PER_THREAD;
+  const unsigned threads =
+      static_cast<unsigned>(std::min<size_t>({wanted, hardware, ZERO_THREADS}));
+  if (threads <= 1) {
+    std::memset(base, 0, bytes);
+    return;
+  }
+  const size_t part = (bytes / threads + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; t++) {
+    const size_t from = std::min(bytes, t * part);
+    const size_t to = t + 1 == threads ? bytes : std::min(bytes, from + part);
+    workers.emplace_back([base, from, to] { std::memset(base + from, 0, to - from); });
+  }
+  for (std::thread& w : workers) w.join();
+}
+
+// Takes `fresh` (entries slots, not yet zeroed) as the table, releasing the old storage first.
+void take_storage(TranspositionEntry* fresh, int64_t entries) {
+  std::free(array);
+  array = fresh;
+  size = static_cast<int32_t>(entries);
+  reciprocal = reciprocal_of(size);
+  slices = (size + SLICE_LIMIT - 1) / SLICE_LIMIT;
+  slice_size = (size + slices - 1) / slices;
+  // A whole sweep every size / 24 stores, as one pass over a table of the default size.
+  maintenance_freq = size / 24 / slices;
+  zero_entries();
+  sweep_next = 0;
+  put_counter = 0;
+}
+
+// The maintenance step on slots [from, to), in increasing order.
+void sweep(uint32_t from, uint32_t to) {
+  for (uint32_t i = from; i < to; i++) {
+    TranspositionEntry& e = array[i];
+    if (e.age == 0) continue;
+    if (--e.age == 0) continue;
+    // Move the survivor back to the first hole between its natural slot and here, so that
+    // the short probe window keeps finding it.
+    for (uint32_t j = natural_slot(e.key); j != i; j = next_slot(j)) {
+      if (array[j].age == 0) {
+        array[j] = e;
+        e.age = 0;
+        break;
+      }
+    }
+  }
 }
 
 // Slot that a store of `key` writes: its own copy, or the first empty or long-unused slot of the
@@ -65,16 +155,31 @@ uint32_t store_slot(uint64_t key) {
   return e;
 }
 
+void append_line(OutputText& out, int index) {
+  // Only slots 0..size-1 exist; other indexes are taken modulo the size.
+  index = static_cast<int>(((static_cast<int64_t>(index) % size) + size) % size);
+  const TranspositionEntry& e = array[index];
+  const int nat = static_cast<int>(natural_slot(e.key));
+  const char first = e.depth == 0 ? ' ' : (e.age != 0 ? 'A' : 'O');
+  const char second = (index == nat && e.age != 0) ? 'N' : ' ';
+  out.printf("[ %c %c | i: %6d | nat: %6d | age: %7d | d: %2d | ", first, second, index, nat, e.age,
+             e.depth);
+  out.printf(" | hash: %20llu] ", static_cast<unsigned long long>(e.key));
+  const unsigned m = e.move;
+  out.printf("%c%c%c%c", 'a' + (m & 7), '1' + ((m >> 3) & 7), 'a' + ((m >> 6) & 7),
+             '1' + ((m >> 9) & 7));
+  const unsigned promo = (m >> 12) & 7;
+  if (promo >= 1 && promo <= 5) out.printf("%c", "?qrbnp"[promo]);
+  out.printf(" eval %d\n", e.score);
+}
+
 }  // namespace
 
 void transpositions_init() {
   transpositions_release();
-  size = DEFAULT_ENTRIES;
-  reciprocal = reciprocal_of(size);
-  maintenance_freq = size / 24;
-  put_counter = 0;
-  array = allocate(size);
-  require(array != nullptr, "info string cannot allocate the transposition table\n");
+  TranspositionEntry* fresh = allocate(DEFAULT_ENTRIES);
+  require(fresh != nullptr, "info string cannot allocate the transposition table\n");
+  take_storage(fresh, DEFAULT_ENTRIES);
 }
 
 void transpositions_release() {
@@ -111,7 +216,7 @@ void transpositions_prefetch(uint64_t key) { __builtin_prefetch(&array[natural_s
 int transpositions_size() { return size; }
 
 void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag) {
-  if (++put_counter == maintenance_freq) transpositions_clean();
+  if (++put_counter == maintenance_freq) transpositions_clean_slice();
   TranspositionEntry& e = array[store_slot(key)];
   e.key = key;
   e.move = move;
@@ -121,63 +226,42 @@ void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t mov
   e.age = AGE_STORED;
 }
 
-void transpositions_clean() {
-  const uint32_t n = static_cast<uint32_t>(size);
-  for (uint32_t i = 0; i < n; i++) {
-    TranspositionEntry& e = array[i];
-    if (e.age == 0) continue;
-    if (--e.age == 0) continue;
-    // Move the survivor back to the first hole between its natural slot and here, so that
-    // the short probe window keeps finding it.
-    for (uint32_t j = natural_slot(e.key); j != i; j = next_slot(j)) {
-      if (array[j].age == 0) {
-        array[j] = e;
-        e.age = 0;
-        break;
-      }
-    }
-  }
+void transpositions_clean_slice() {
+  const int32_t end = std::min(size, sweep_next + slice_size);
+  sweep(static_cast<uint32_t>(sweep_next), static_cast<uint32_t>(end));
+  sweep_next = end == size ? 0 : end;
   put_counter = 0;
 }
 
+void transpositions_clean() {
+  for (int32_t s = 0; s < slices; s++) transpositions_clean_slice();
+}
+
 void transpositions_clear() {
-  std::memset(static_cast<void*>(array), 0, static_cast<size_t>(size) * sizeof(TranspositionEntry));
+  zero_entries();
+  sweep_next = 0;
   put_counter = 0;
 }
 
 bool transpositions_resize(int megabytes) {
   if (megabytes < 1 || megabytes > 32766) return false;
   const int64_t entries = static_cast<int64_t>(megabytes) * 65536;
-  // The new storage is had before the old one goes, so a failure leaves a working table.
+  // The new storage is had before the old one goes, so a failure leaves a working table; it is
+  // touched only after the old one is gone, so the two never fill the memory together.
   TranspositionEntry* fresh = allocate(entries);
   if (!fresh) return false;
-  std::free(array);
-  array = fresh;
-  size = static_cast<int32_t>(entries);
-  reciprocal = reciprocal_of(size);
-  maintenance_freq = size / 24;
-  put_counter = 0;
+  take_storage(fresh, entries);
   return true;
 }
 
-void transpositions_reset_put_counter() { put_counter = 0; }
-
 void transpositions_print_line(int index) {
-  // Only slots 0..size-1 exist; other indexes are taken modulo the size.
-  index = static_cast<int>(((static_cast<int64_t>(index) % size) + size) % size);
-  const TranspositionEntry& e = array[index];
-  const int nat = static_cast<int>(natural_slot(e.key));
-  const char first = e.depth == 0 ? ' ' : (e.age != 0 ? 'A' : 'O');
-  const char second = (index == nat && e.age != 0) ? 'N' : ' ';
-  std::printf("[ %c %c | i: %6d | nat: %6d | age: %7d | d: %2d | ", first, second, index, nat,
-              e.age, e.depth);
-  std::printf(" | hash: %20llu] ", static_cast<unsigned long long>(e.key));
-  const unsigned m = e.move;
-  std::printf("%c%c%c%c", 'a' + (m & 7), '1' + ((m >> 3) & 7), 'a' + ((m >> 6) & 7),
-              '1' + ((m >> 9) & 7));
-  const unsigned promo = (m >> 12) & 7;
-  if (promo >= 1 && promo <= 5) std::printf("%c", "?qrbnp"[promo]);
-  std::printf(" eval %d\n", e.score);
+  OutputText out;
+  append_line(out, index);
+}
+
+void transpositions_print_lines(int count) {
+  OutputText out;
+  for (int i = 0; i < count; i++) append_line(out, i);
 }
 
 void transpositions_print_status() {
@@ -199,23 +283,23 @@ void transpositions_print_status() {
   }
   const int64_t size_div = size / 100;
   const int64_t occ_div = occupied / 100;
-  std::printf("entries = %d/%d (%d%%)\n", static_cast<int>(occupied), size,
-              static_cast<int>(size_div ? occupied / size_div : 0));
-  std::printf("natural = %d/%d (%d%%)\n", static_cast<int>(natural), static_cast<int>(occupied),
-              static_cast<int>(occ_div ? natural / occ_div : 0));
-  std::printf("average offset = %d, largest = %d\n",
-              static_cast<int>(occupied ? offset_sum / occupied : 0), static_cast<int>(largest));
-  std::printf("average age = %d\n", static_cast<int>(occupied ? age_sum / occupied : 0));
+  OutputText out;
+  out.printf("entries = %d/%d (%d%%)\n", static_cast<int>(occupied), size,
+             static_cast<int>(size_div ? occupied / size_div : 0));
+  out.printf("natural = %d/%d (%d%%)\n", static_cast<int>(natural), static_cast<int>(occupied),
+             static_cast<int>(occ_div ? natural / occ_div : 0));
+  out.printf("average offset = %d, largest = %d\n",
+             static_cast<int>(occupied ? offset_sum / occupied : 0), static_cast<int>(largest));
+  out.printf("average age = %d\n", static_cast<int>(occupied ? age_sum / occupied : 0));
 }
 
 void transpositions_print_row(uint64_t key, int offset) {
   const int64_t r = static_cast<int64_t>(transpositions_probe(key)) + offset;
-  auto line = [](int64_t i) {
-    transpositions_print_line(static_cast<int>(((i % size) + size) % size));
-  };
+  OutputText out;
+  auto line = [&out](int64_t i) { append_line(out, static_cast<int>(((i % size) + size) % size)); };
   for (int64_t i = r - 4; i < r; i++) line(i);
-  std::printf("*\n");
+  out.text("*\n");
   line(r);
-  std::printf("*\n");
+  out.text("*\n");
   for (int64_t i = r + 1; i <= r + 4; i++) line(i);
 }

@@ -1,5 +1,5 @@
 // The transposition table: open addressing over a 16-slot window plus one spill slot, with
-// lifetime counters aged by a periodic maintenance pass.
+// lifetime counters aged by a periodic maintenance sweep, one slice at a time.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +32,19 @@ TranspositionEntry* transpositions_lookup(uint64_t key);
 void transpositions_prefetch(uint64_t key);
 int transpositions_size();
 
+// One maintenance step: the next slice of the table is aged, and its survivors moved toward
+// their natural slots. A table of the default size or smaller is one slice, so a step is a
+// pass over the whole table.
+void transpositions_clean_slice();
+// A pass over the whole table: as many steps as it has slices.
 void transpositions_clean();
+// Zeroes every entry (several threads for a large table).
 void transpositions_clear();
 // megabytes in 1..32766; returns false (table unchanged) when the storage cannot be had.
 bool transpositions_resize(int megabytes);
-void transpositions_reset_put_counter();
 
 void transpositions_print_line(int index);
+// The lines of slots 0 to count - 1, written as one block.
+void transpositions_print_lines(int count);
 void transpositions_print_status();
 void transpositions_print_row(uint64_t key, int offset);

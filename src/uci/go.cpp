@@ -65,10 +65,7 @@ void clocked(char** args, int n) {
       return;
     }
     start.store(clock_now_ms());
-    if (allotted >= CLEAN_THRESHOLD) {
-      transpositions_clean();
-      transpositions_reset_put_counter();
-    }
+    if (allotted >= CLEAN_THRESHOLD) transpositions_clean_slice();
     currmove = uci_launch_search(curr_board, DEPTH_UNBOUNDED, true);
     pondering_launch = uci_launch_number();
     return;
@@ -86,10 +83,7 @@ void clocked(char** args, int n) {
   is_in_time_manage_mode.store(true);
   const int64_t begin = clock_now_ms();
   start.store(begin);
-  if (allotted >= CLEAN_THRESHOLD) {
-    transpositions_clean();
-    transpositions_reset_put_counter();
-  }
+  if (allotted >= CLEAN_THRESHOLD) transpositions_clean_slice();
   currmove = uci_launch_search(curr_board, DEPTH_UNBOUNDED, true);
   uci_arm_timer(uci_deadline_after(begin, allotted), stop_if_still_searching);
 }
@@ -106,8 +100,10 @@ void uci_cmd_go(char** tokens, int count) {
   // end of its search. Left on, it would cut the next search short (or trip the check below).
   timecontrol_clear();
 
+  // The book reads the game's length from history_index, which wraps: a game of a full ring
+  // or more is past the book whatever the index says.
   Move book = MOVE_NONE, reply = MOVE_NONE;
-  if (opening_probe(curr_board, &book, &reply)) {
+  if (curr_plies < HISTORY_SIZE && opening_probe(curr_board, &book, &reply)) {
     currmove = search_ready_handle(book);
     parsing_printbestmove(book, reply);
     return;

@@ -1,5 +1,6 @@
 // The program: the transposition table, the banner, the command-line modes and the command loop.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/output.h"
@@ -10,8 +11,6 @@
 #include "uci/uci.h"
 
 namespace {
-
-constexpr int LINE_BUFFER = 8192;
 
 void print_banner() {
   OutputText out;
@@ -40,10 +39,12 @@ int main(int argc, char** argv) {
   char startpos[] = "position startpos";
   uci_handlecommand(startpos);
 
-  char* line = new char[LINE_BUFFER];
-  while (fgets(line, LINE_BUFFER, stdin) && uci_handlecommand(line)) {
+  // Lines of any length, read whole: a long game's move list is one command.
+  char* line = nullptr;
+  size_t room = 0;
+  while (getline(&line, &room, stdin) >= 0 && uci_handlecommand(line)) {
   }
-  delete[] line;
+  free(line);
 
   // Nothing is released under a running search.
   uci_stop_search_and_wait();
