@@ -26,6 +26,7 @@ constexpr long HASH_MB_ALLOWED = 4;
 // maintenance pass, which "tt clean" reaches), and fixed depths stay shallow.
 constexpr long CLOCK_MS_ALLOWED = 50;
 constexpr long SEARCH_DEPTH_ALLOWED = 3;
+constexpr unsigned long long SEARCH_NODES_ALLOWED = 20000;
 constexpr long PERFT_DEPTH_ALLOWED = 2;
 constexpr long TT_PRINT_ALLOWED = 32;
 
@@ -87,6 +88,13 @@ bool allowed(const std::string& line, bool* hash_changed) {
       return static_cast<uint8_t>(number(t[2]) % 256) <= SEARCH_DEPTH_ALLOWED;
     for (size_t i = 1; i + 1 < t.size(); i++) {
       const std::string& k = t[i];
+      // Depth and node limits anywhere on the line end the search, so "do" waits for them.
+      const bool digits = t[i + 1][0] >= '0' && t[i + 1][0] <= '9';
+      if (k == "depth" && digits &&
+          static_cast<uint8_t>(number(t[i + 1]) % 256) > SEARCH_DEPTH_ALLOWED)
+        return false;
+      if (k == "nodes" && digits && strtoull(t[i + 1].c_str(), nullptr, 10) > SEARCH_NODES_ALLOWED)
+        return false;
       const bool timed = k == "wtime" || k == "btime" || k == "winc" || k == "binc" ||
                          !strncmp(k.c_str(), "movetime", 8) || !strncmp(k.c_str(), "time", 4);
       if (timed && number(t[i + 1]) > CLOCK_MS_ALLOWED) return false;
@@ -104,7 +112,8 @@ void command(const char* text) {
 // on it first spares the stop-and-wait its polling sleep in most runs.
 void stop_search() {
   if (async_is_currently_searching.load()) {
-    async_is_stop_command_given.store(true);
+    // As the GUI's "stop": an infinite or pondering search holds its answer until then.
+    command("stop");
     if (currmove.valid()) currmove.wait();
   }
   uci_stop_search_and_wait();

@@ -230,6 +230,49 @@ TEST(MakeTakeback, HalfmoveClock) {
   EXPECT_EQ(b.halfmove_clock, 0);
 }
 
+TEST(MakeTakeback, HalfmoveClockIsRestoredExactly) {
+  // Pawn moves, captures, promotions, en passant and castling reset the clock; taking any of
+  // them back brings back the clock as it was.
+  const struct {
+    const char* fen;
+    const char* move;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K1N1 w - - 37 60", "e2e4"},
+      {"4k3/8/8/8/8/8/4P3/4K1N1 w - - 37 60", "e2e3"},
+      {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 52 70", "e4d5"},
+      {"4k3/8/8/3p4/4P3/8/8/4K3 b - - 52 70", "d5e4"},
+      {"4k3/8/8/3p4/8/2N5/8/4K3 w - - 52 70", "c3d5"},
+      {"1n2k3/P7/8/8/8/8/8/4K3 w - - 12 40", "a7b8q"},
+      {"1n2k3/P7/8/8/8/8/8/4K3 w - - 12 40", "a7a8n"},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 40", "e5d6"},
+      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 99 80", "e1g1"},
+      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 99 80", "a1a2"},
+  };
+  for (const auto& c : cases) {
+    Board b = read(c.fen);
+    const int32_t before = b.halfmove_clock;
+    const Move m = parsing_move_from_uci(c.move);
+    ASSERT_TRUE(parsing_is_valid_move(&b, m)) << c.fen << " " << c.move;
+    makemove_makef(&b, m);
+    makemove_takebackf(&b, m);
+    EXPECT_EQ(b.halfmove_clock, before) << c.fen << " " << c.move;
+  }
+  // Two plies deep, inside a line: each take back restores its own clock.
+  Board b = read("4k3/8/8/8/8/8/4P3/4K1N1 w - - 90 60");
+  makemove_makef(&b, parsing_move_from_uci("g1f3"));
+  makemove_makef(&b, parsing_move_from_uci("e8d7"));
+  makemove_makef(&b, parsing_move_from_uci("e2e4"));
+  EXPECT_EQ(b.halfmove_clock, 0);
+  makemove_takebackf(&b, parsing_move_from_uci("e2e4"));
+  EXPECT_EQ(b.halfmove_clock, 92);
+  makemove_genmaps(&b);
+  makemove_takebackf(&b, parsing_move_from_uci("e8d7"));
+  EXPECT_EQ(b.halfmove_clock, 91);
+  makemove_genmaps(&b);
+  makemove_takebackf(&b, parsing_move_from_uci("g1f3"));
+  EXPECT_EQ(b.halfmove_clock, 90);
+}
+
 TEST(MakeTakebackDeath, NullMoveIsRefused) {
   Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EXIT(fatal_on_stderr([&] { makemove_makef(&b, MOVE_NONE); }), testing::ExitedWithCode(1),

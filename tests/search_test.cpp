@@ -20,6 +20,7 @@
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/iterative.h"
+#include "search/limits.h"
 #include "search/movepick.h"
 #include "search/searchstate.h"
 #include "search/searchtests.h"
@@ -876,6 +877,56 @@ TEST_F(Root, InfoLineWalksTheTableForTheVariationAndThePonderMove) {
   search_set_results<WHITE, true>(result, &b, 2, 0, mv("d2d4"), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find(" pv d2d4\n"), std::string::npos);
   EXPECT_EQ(result.ponder, 0);
+}
+
+TEST_F(Root, FiftyMoveRuleHoldsAfterTakingBackPawnMovesAndCaptures) {
+  // One ply from the fifty-move draw: only a pawn move keeps the won game. Every depth must see
+  // it, which needs the clock restored exactly when the search takes its moves back.
+  for (uint8_t depth = 2; depth <= 8; depth++) {
+    transpositions_clear();
+    Board b = parsing_from_fen_text("8/8/4k3/8/8/8/P7/R3K3 w - - 99 80");
+    const std::string got = text_of(search_iterative(&b, depth, false));
+    EXPECT_TRUE(got == "a2a3" || got == "a2a4") << int(depth) << " " << got;
+  }
+}
+
+TEST_F(Root, NodeLimitCountsEveryIterationAndStopsWithinOnePercent) {
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  for (const char* fen : fens)
+    for (uint64_t limit : {uint64_t{10000}, uint64_t{100000}, uint64_t{1000000}}) {
+      transpositions_clear();
+      SearchLimits limits;
+      limits.nodes = limit;
+      search_limits_set(limits);
+      Board b = parsing_from_fen_text(fen);
+      const Move got = search_iterative(&b, 128, false);
+      EXPECT_NE(got, 0);
+      const uint64_t total = search_state.nodes_before;
+      EXPECT_GE(total, limit) << fen;
+      EXPECT_LE(total, limit + limit / 100) << fen << " " << limit;
+      EXPECT_FALSE(async_is_stop_command_given.load());
+    }
+  // The limits were the one search's: the next one runs to its depth.
+  Board b = parsing_from_fen_text(fens[0]);
+  search_iterative(&b, 5, false);
+  EXPECT_EQ(search_state.node_limit, UINT64_MAX);
+}
+
+TEST_F(Root, ListedRootMovesOnly) {
+  SearchLimits limits;
+  limits.root_moves[0] = parsing_move_from_uci("h2h3");
+  limits.root_moves[1] = parsing_move_from_uci("a2a3");
+  limits.root_count = 2;
+  search_limits_set(limits);
+  Board b = parsing_from_fen_text("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const std::string got = text_of(search_iterative(&b, 5, false));
+  EXPECT_TRUE(got == "h2h3" || got == "a2a3") << got;
+  // The restricted root writes no root entry that a later full search would trust.
+  EXPECT_FALSE(table_has(b.key()));
 }
 
 TEST_F(Root, ExactDeepEntryAnswersTheRootUnlessItRepeats) {

@@ -101,6 +101,55 @@ TEST(Allotment, Ponderhit) {
   EXPECT_EQ(uci_ponderhit_allotment(1000, 1200), 500);
 }
 
+TEST(Allotment, MovesToGoWorkedExamples) {
+  struct Case {
+    const char* name;
+    ClockInput in;
+    int64_t moves;
+    int64_t expected;
+  } cases[] = {
+      // (60000 - 20 x 10) x (4 x 29 + 19) / (4 x 29 x 20)
+      {"one minute for 20 moves", {60000, 0, 24, false, 0}, 20, 3479},
+      {"the last move before the control", {60000, 0, 24, false, 0}, 1, 59990 * 9 / 10},
+      {"two moves left", {60000, 0, 24, false, 0}, 2, 59980 * 45 / 88},
+      {"overhead on every move", {60000, 0, 24, false, 100}, 20, (60000 - 2200) * 135 / 2320},
+      {"increments before the control",
+       {60000, 1000, 24, false, 0},
+       10,
+       (60000 + 9000 - 100) * 85 / 760},
+      {"ponder and phase change nothing", {60000, 0, 4, true, 0}, 20, 3479},
+      {"clock below 50 ms", {40, 0, 24, false, 0}, 5, -1},
+      {"clock within two increments", {1000, 600, 24, false, 0}, 5, 300},
+      {"margins above the clock", {300, 0, 24, false, 50}, 40, (300 - 60 * 40) * 9 / 10},
+  };
+  for (const Case& c : cases) EXPECT_EQ(uci_control_allotment(c.in, c.moves), c.expected) << c.name;
+  const ClockInput huge{INT64_MAX, INT64_MAX, 24, false, 0};
+  EXPECT_GT(uci_control_allotment(huge, 1000000), 0);
+}
+
+TEST(Allotment, MovesToGoNeverRunsTheClockOutBeforeTheControl) {
+  // Plays whole controls, each move spending its allotment and the overhead; the clock must
+  // reach the control with time left, and each move gets a fair share of what remains.
+  for (int64_t clock : {int64_t{2000}, int64_t{60000}, int64_t{900000}})
+    for (int64_t inc : {int64_t{0}, int64_t{100}})
+      for (int64_t overhead : {int64_t{0}, int64_t{30}})
+        for (int64_t moves : {int64_t{1}, int64_t{2}, int64_t{10}, int64_t{40}}) {
+          int64_t left = clock;
+          for (int64_t m = moves; m >= 1; m--) {
+            const int64_t a = uci_control_allotment({left, inc, 24, false, overhead}, m);
+            ASSERT_GT(a, 0) << clock << " " << m;
+            // Within two increments the clock gets half an increment, as without movestogo.
+            if (left > 2 * inc) {
+              EXPECT_GE(a * m * 10 + 10, (left - (overhead + 10) * m) * 9) << clock << " " << m;
+            }
+            left -= a + overhead;
+            ASSERT_GT(left, 0) << clock << "+" << inc << " overhead " << overhead << ", " << moves
+                               << " moves, at " << m;
+            left += inc;
+          }
+        }
+}
+
 int stopwatch_calls = 0;
 
 TEST(Timer, StopwatchCallsBackOnce) {
@@ -140,6 +189,8 @@ TEST(Uci, Identity) {
       "option name Ponder type check default false",
       "option name OwnBook type check default false",
       "option name Contempt type spin default 0 min -250 max 250",
+      "option name Clear Hash type button",
+      "option name Standard Info type check default false",
       "option name UCI_Chess960 type check default false",
       "uciok",
   };
@@ -639,16 +690,21 @@ TEST(Go, QuitOrEndOfInputDuringSearch) {
   EXPECT_EQ(e.count_prefix("readyok"), 0u);
 }
 
-TEST(Go, PonderRefusedWhileOptionOff) {
-  EngineProcess e;
-  e.line("go ponder wtime 60000 btime 60000");
-  e.line("ponderhit");
-  e.line("isready");
-  ASSERT_TRUE(e.read_line("readyok"));
-  e.drain(200);
-  e.line("quit");
-  EXPECT_EQ(e.finish(), 0);
-  EXPECT_EQ(e.replies(), std::vector<std::string>{"readyok"});
+TEST(Go, PonderRunsWhileOptionOff) {
+  // The option only says that pondering may happen: the search runs and ends as any other.
+  for (const char* end : {"ponderhit", "stop"}) {
+    EngineProcess e;
+    e.line("go ponder wtime 60000 btime 60000");
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok"));
+    EXPECT_FALSE(e.read_until(is_bestmove, 300)) << end;
+    e.line(end);
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << end;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_GT(e.count_prefix("info depth"), 0u) << end;
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << end;
+  }
 }
 
 TEST(Go, PonderThenPonderhit) {
@@ -683,8 +739,10 @@ TEST(Go, PonderingSearchThatEndsByItself) {
   e.line("setoption name Ponder value true");
   e.line("position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
   e.line("go ponder wtime 60000 btime 60000");
-  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  // Done, it still answers only at the ponderhit, and then at once.
+  EXPECT_FALSE(e.read_until(is_bestmove, 300));
   e.line("ponderhit");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
   e.line("position startpos");
   e.line("go wtime 2000 btime 2000");
   ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
@@ -729,6 +787,330 @@ TEST(Go, BookOffSearches) {
 }
 
 // --- Diagnostics ------------------------------------------------------------------------------
+
+// --- Go: every limit, searchmoves, held answers ----------------------------------------------
+
+std::vector<std::string> search_lines(const EngineProcess& e) {
+  std::vector<std::string> out;
+  for (const std::string& l : e.lines)
+    if (l.rfind("info depth ", 0) == 0 && l.find("currmove") == std::string::npos) out.push_back(l);
+  return out;
+}
+
+// The first move of the line's principal variation.
+std::string pv_head(const std::string& line) {
+  const size_t at = line.find(" pv ");
+  return at == std::string::npos ? "" : line.substr(at + 4, line.find(' ', at + 4) - at - 4);
+}
+
+TEST(GoLimits, EveryLimitGivenApplies) {
+  struct Case {
+    const char* line;
+    int depth;  // the deepest iteration reported
+  } cases[] = {
+      {"go depth 5 movetime 100000", 5},
+      {"go movetime 100000 depth 4", 4},
+      {"go nodes 100000000 depth 4", 4},
+      {"go depth 5 wtime 600000 btime 600000", 5},
+      {"go wtime 600000 btime 600000 movestogo 30 depth 4", 4},
+      {"go depth 2 infinite", 2},  // held until "stop", below
+      {"go wtime 40 btime 40 depth 2", 2},
+      {"go wtime 40 btime 40 depth 9", 3},  // the short clock's depth 3 comes first
+      {"go movestogo 20 wtime 40 btime 40", 3},
+      {"go depth 4 searchmoves e2e4 d2d4", 4},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line(c.line);
+    if (std::string(c.line).find("infinite") != std::string::npos) {
+      EXPECT_FALSE(e.read_until(is_bestmove, 300)) << c.line;
+      e.line("stop");
+    }
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.line;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(deepest_info(e), c.depth) << c.line;
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << c.line;
+  }
+}
+
+TEST(GoLimits, MovetimeWithADeepDepthEndsByTheTimer) {
+  // It used to be read as an empty clock: a depth-3 search of a millisecond.
+  for (const char* line : {"go movetime 300 depth 60", "go depth 60 movetime 300"}) {
+    EngineProcess e;
+    e.line(line);
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << line;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_GT(deepest_info(e), 3) << line;
+    EXPECT_LT(deepest_info(e), 60) << line;
+  }
+}
+
+TEST(GoLimits, NodesCountTheWholeSearch) {
+  for (uint64_t nodes : {20000u, 300000u}) {
+    EngineProcess e;
+    e.line("setoption name Standard Info value true");
+    e.line("go nodes " + std::to_string(nodes));
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << nodes;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    const std::vector<std::string> lines = search_lines(e);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(deepest_info(e), 3) << nodes;
+    uint64_t last = 0;
+    for (const std::string& l : lines) {
+      const uint64_t n = std::stoull(l.substr(l.find(" nodes ") + 7));
+      EXPECT_GE(n, last) << l;  // a running total
+      EXPECT_LE(n, nodes) << l;
+      last = n;
+    }
+  }
+}
+
+TEST(GoLimits, MateEndsOnceAForcedMateIsProven) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* score;  // of the last line
+    const char* best;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1", "score mate 1", "a1a8"},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 3", "score mate 1", "a1a8"},
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "go mate 2", "score mate 2", nullptr},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line("setoption name Standard Info value true");
+    e.line(std::string("position fen ") + c.fen);
+    e.line(c.go);
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.go;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    const std::vector<std::string> lines = search_lines(e);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.score), std::string::npos) << lines.back();
+    if (c.best) {
+      EXPECT_EQ(e.count_prefix(std::string("bestmove ") + c.best), 1u) << join(e.lines);
+    }
+  }
+}
+
+TEST(GoLimits, SearchmovesRestrictsTheRoot) {
+  struct Case {
+    const char* line;
+    std::set<std::string> allowed;
+    size_t reported;  // "info string" lines
+  } cases[] = {
+      {"go depth 6 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}, 0},
+      {"go searchmoves h2h3 depth 5", {"h2h3"}, 0},
+      {"go depth 4 searchmoves g1h3 zz e2e5 a7a6 g1h3 e2e4q", {"g1h3"}, 4},
+      {"go searchmoves b1a3 b1c3 nodes 30000", {"b1a3", "b1c3"}, 0},
+      {"go movetime 200 searchmoves f2f3", {"f2f3"}, 0},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line(c.line);
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.line;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("info string searchmoves: illegal move "), c.reported) << c.line;
+    EXPECT_GT(deepest_info(e), 3) << c.line;
+    for (const std::string& l : search_lines(e))
+      EXPECT_EQ(c.allowed.count(pv_head(l)), 1u) << c.line << ": " << l;
+    const std::string best = e.lines.back().substr(9, e.lines.back().find(' ', 9) - 9);
+    EXPECT_EQ(c.allowed.count(best), 1u) << c.line << ": " << e.lines.back();
+  }
+  // With no listed move legal, the whole root is searched.
+  EngineProcess e;
+  e.line("go depth 3 searchmoves e2e5");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("info string searchmoves: illegal move e2e5 skipped"), 1u);
+  EXPECT_EQ(deepest_info(e), 3);
+}
+
+TEST(GoLimits, InfiniteAnswersOnlyAfterStop) {
+  // Searches that run out of work long before "stop": bare kings, mated, stalemated, a depth.
+  const char* const cases[][2] = {
+      {"position fen 8/8/4k3/8/8/8/8/4K3 w - - 0 1", "go infinite"},
+      {"position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "go infinite"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite"},
+      {"position startpos", "go infinite depth 3"},
+      {"position startpos", "go infinite nodes 5000"},
+      {"position startpos", "go infinite movetime 50"},
+      {"position startpos", "go infinite wtime 100 btime 100"},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    e.line(c[0]);
+    e.line(c[1]);
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok"));
+    EXPECT_FALSE(e.read_until(is_bestmove, 400)) << c[0] << " " << c[1];
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok"));  // still answering while it holds
+    e.line("stop");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c[1];
+    e.line("go depth 1");  // and the next search runs
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c[1];
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("bestmove"), 2u) << c[1];
+  }
+}
+
+TEST(GoLimits, PonderThatEndsEarlyAnswersAtThePonderhit) {
+  for (const char* option : {"false", "true"}) {
+    EngineProcess e;
+    e.line(std::string("setoption name Ponder value ") + option);
+    e.line("go ponder wtime 60000 btime 60000 nodes 3000");
+    EXPECT_FALSE(e.read_until(is_bestmove, 400)) << option;
+    e.line("ponderhit");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << option;
+    // A ponder search with no clock keeps its own limits after the ponderhit.
+    e.line("go ponder depth 3");
+    EXPECT_FALSE(e.read_until(is_bestmove, 300)) << option;
+    e.line("ponderhit");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << option;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("bestmove"), 2u) << option;
+    EXPECT_EQ(e.count_prefix("info string - time management BUG"), 0u);
+  }
+}
+
+TEST(GoLimits, FiftyMoveRuleInsideTheSearch) {
+  // One ply from the fifty-move draw: a pawn move keeps the won game.
+  EngineProcess e;
+  e.line("position fen 8/8/4k3/8/8/8/P7/R3K3 w - - 99 80");
+  e.line("go depth 6");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  const std::string& best = e.lines.back();
+  EXPECT_TRUE(best.rfind("bestmove a2a3", 0) == 0 || best.rfind("bestmove a2a4", 0) == 0) << best;
+}
+
+// --- Options: case, Clear Hash, Standard Info -------------------------------------------------
+
+TEST(Options, NamesAndCheckValuesIgnoreCase) {
+  EngineProcess e;
+  e.send(
+      "setoption name hash value 1\nsetoption name MOVE overhead value 7\n"
+      "setoption name standard INFO value True\ngo depth 2\n");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("setoption name HASH value 0");
+  EXPECT_EQ(e.finish(), 1);
+  EXPECT_EQ(e.count_prefix("unknown option"), 0u) << join(e.lines);
+  EXPECT_EQ(e.count_prefix("info depth 2 seldepth "), 1u) << join(e.lines);
+  EXPECT_EQ(e.lines.back(), "hash size was too small 0 vs min 1");
+  struct Case {
+    const char* line;
+    const char* message;
+  } fatal[] = {
+      {"setoption name move OVERHEAD value 50001", "overhead was too big 50001 vs max 50000"},
+      {"setoption name CONTEMPT value 251", "contempt was too big 251 vs max 250"},
+  };
+  for (const Case& c : fatal) {
+    EngineProcess f;
+    EXPECT_EQ(run_engine(f, std::string(c.line) + "\nisready\n"), 1) << c.line;
+    ASSERT_FALSE(f.lines.empty());
+    EXPECT_EQ(f.lines.back(), c.message) << c.line;
+  }
+  // Unknown names keep their message, whatever their case.
+  EngineProcess u;
+  EXPECT_EQ(run_engine(u, "setoption name HASHES value 5\nisready\n"), 0);
+  EXPECT_EQ(u.replies(), (std::vector<std::string>{"unknown option 'HASHES'", "readyok"}));
+}
+
+TEST(Options, ClearHashEmptiesTheTableAndWaitsForTheSearch) {
+  for (const char* clear : {"setoption name Clear Hash", "setoption name clear hash",
+                            "setoption name Clear Hash value x"}) {
+    EngineProcess e;
+    e.line("setoption name Hash value 1");
+    e.line("go depth 4");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+    e.send(std::string("tt status\n") + clear + "\ntt status\n");
+    EXPECT_EQ(e.finish(), 0);
+    std::vector<std::string> entries;
+    for (const std::string& l : e.lines)
+      if (l.rfind("entries = ", 0) == 0) entries.push_back(l);
+    ASSERT_EQ(entries.size(), 2u) << clear;
+    EXPECT_NE(entries[0].rfind("entries = 0/", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1], "entries = 0/65536 (0%)") << clear;
+  }
+  EngineProcess e;
+  e.line("go infinite");
+  e.line("setoption name Clear Hash");
+  ASSERT_TRUE(e.read_line("info string setoption ignored: search running"));
+  e.line("stop");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+}
+
+bool standard_line(const std::string& l) {
+  static const std::regex form(
+      "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) nodes [0-9]+ nps "
+      "[0-9]+ hashfull [0-9]+ time [0-9]+( pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8]"
+      "[qrbn]?)*)?");
+  return std::regex_match(l, form);
+}
+
+TEST(Options, StandardInfoLines) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* last_score;  // nullptr: a centipawn score
+    const char* bestmove;    // nullptr: any
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "go depth 6", nullptr, nullptr},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go depth 4", "score mate 1", "bestmove a1a8"},
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", "go depth 4", "score mate -1", "bestmove a8b8"},
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "go depth 3", "score mate 0", "bestmove 0000"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "score cp 0", "bestmove 0000"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line("setoption name Standard Info value true");
+    e.line(std::string("position fen ") + c.fen);
+    e.line(c.go);
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.fen;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    const std::vector<std::string> lines = search_lines(e);
+    ASSERT_FALSE(lines.empty());
+    uint64_t last = 0;
+    for (const std::string& l : lines) {
+      EXPECT_TRUE(standard_line(l)) << l;
+      const uint64_t n = std::stoull(l.substr(l.find(" nodes ") + 7));
+      EXPECT_GE(n, last) << l;
+      last = n;
+    }
+    const std::string score = c.last_score ? c.last_score : "score cp ";
+    EXPECT_NE(lines.back().find(score), std::string::npos) << lines.back();
+    if (c.bestmove) {
+      EXPECT_EQ(e.lines.back().rfind(c.bestmove, 0), 0u) << e.lines.back();
+    }
+  }
+}
+
+TEST(Options, StandardInfoOffKeepsTheLines) {
+  EngineProcess e;
+  e.line("position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
+  e.line("setoption name Standard Info value true");
+  e.line("setoption name Standard Info value false");
+  e.line("go depth 2");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  const std::vector<std::string> expected = {
+      "info depth 1 score cp -10000 nodes 1 nps 1000 pv none",
+      "info depth 2 score cp -10000 nodes 1 nps 1000 pv none", "bestmove none"};
+  EXPECT_EQ(e.replies(), expected);
+}
 
 TEST(Diagnostics, DoPlaysTheLastSearchOnce) {
   EngineProcess e;

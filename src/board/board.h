@@ -59,6 +59,8 @@ struct Side {
 
 struct HistoryEntry {
   uint32_t captured;
+  // The halfmove clock before the move that led here, so that taking it back restores it.
+  int32_t halfmove_clock_before;
   uint64_t en_passant;
   uint64_t castling;
   uint64_t key;

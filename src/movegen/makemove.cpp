@@ -47,6 +47,7 @@ template <unsigned color>
   next.castling = cur.castling & ~home;
   next.en_passant = 0;
   next.captured = CASTLING_MARK;
+  next.halfmove_clock_before = board->halfmove_clock;
 
   board->piece_on[king] = board->piece_on[rook] = NO_PIECE;
   us.pieces[KING] ^= bit(king);
@@ -85,9 +86,9 @@ template <unsigned color>
   us.pieces[ROOK] |= bit(rook);
   add_psqt<color>(us, KING, king);
   add_psqt<color>(us, ROOK, rook);
+  board->halfmove_clock = board->history[board->history_index].halfmove_clock_before;
   board->history_index--;
   board->to_move = color;
-  board->halfmove_clock--;
 }
 
 }  // namespace
@@ -110,6 +111,7 @@ void makemove_make(Board* board, Move move) {
 
   next.castling = cur.castling;
   next.captured = taken;
+  next.halfmove_clock_before = board->halfmove_clock;
   uint64_t k = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
 
   // A move from or onto a rook's home square ends that right; most moves touch none.
@@ -192,10 +194,12 @@ void makemove_takeback(Board* board, Move move) {
   Side& us = board->sides[mover];
   Side& them = board->sides[color];
 
-  const unsigned taken = board->history[board->history_index].captured;
+  const HistoryEntry& undone = board->history[board->history_index];
+  const unsigned taken = undone.captured;
   if (taken == CASTLING_MARK) [[unlikely]]
     return uncastle_chess960<mover>(board, from, to);
   const unsigned placed = board->piece_on[to];
+  board->halfmove_clock = undone.halfmove_clock_before;
 
   us.pieces[placed] ^= bit(to);
   board->piece_on[to] = NO_PIECE;
@@ -237,7 +241,6 @@ void makemove_takeback(Board* board, Move move) {
   }
 
   board->to_move = mover;
-  board->halfmove_clock = (restored == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock - 1;
 }
 
 template void makemove_make<WHITE>(Board*, Move);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "search/iterative.h"
+#include "search/limits.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void search_async_stop_and_wait() {
   // next search started on this thread.
   if (!async_is_currently_searching.load() && live_workers.load() == 0) return;
   async_is_stop_command_given.store(true);
+  search_answer_release();
   while (async_is_currently_searching.load() || live_workers.load() != 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // A search that was already ending on its own may have missed the request.

@@ -1,6 +1,7 @@
 // Iterative deepening at the root, with the UCI progress lines and the final best move.
 #include "search/iterative.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "board/clock.h"
@@ -9,6 +10,7 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
+#include "search/limits.h"
 #include "search/movepick.h"
 #include "search/score.h"
 #include "search/search.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr uint64_t CURRMOVE_NODES = 2500000;
+// Scores from a mate the node search found; the capture search's MATED_IN_QUIESCENCE is not one.
+constexpr int MATE_SCORE = -MATED;
 
 std::atomic<uint64_t> total_nodes{0};
 
@@ -40,6 +44,75 @@ bool list_holds(const uint32_t* list, unsigned n, Move move) {
   return false;
 }
 
+// Keeps the root moves that the limits list, in generation order; all when they list none.
+unsigned keep_listed(uint32_t* root, unsigned n, const SearchLimits& limits) {
+  if (limits.root_count == 0) return n;
+  unsigned kept = 0;
+  for (unsigned i = 0; i < n; i++)
+    for (unsigned j = 0; j < limits.root_count; j++)
+      if (static_cast<Move>(root[i]) == limits.root_moves[j]) {
+        root[kept++] = root[i];
+        break;
+      }
+  return kept;
+}
+
+// Plies to the mate that the line from `move` (the table's moves, or the only legal one) ends
+// in; 0 when it ends anywhere else. Ages are left alone.
+int mate_plies(const Board* board, Move move) {
+  Board b = *board;
+  for (int plies = 1; plies < 256; plies++) {
+    makemove_makef(&b, move);
+    uint32_t list[MAX_MOVES];
+    const unsigned n = movegen_generate_all(&b, list);
+    if (n == 0) return in_check(b) ? plies : 0;
+    if (n == 1) {
+      move = static_cast<Move>(list[0]);
+      continue;
+    }
+    const TranspositionEntry& e = transpositions_entry(transpositions_probe(b.key()));
+    if (e.key != b.key() || e.move == 0 || !parsing_is_valid_move(&b, e.move)) return 0;
+    move = e.move;
+  }
+  return 0;
+}
+
+// The root score as moves to a mate (negative when the side to move is mated), or 0 when the
+// score is no proven mate or the line does not show it.
+int mate_moves(const Board* board, Move move, int score) {
+  if (score > -MATE_SCORE && score < MATE_SCORE) return 0;
+  if (move == 0) return 0;
+  const int plies = mate_plies(board, move);
+  if (plies == 0 || (plies % 2 == 1) != (score > 0)) return 0;
+  return score > 0 ? (plies + 1) / 2 : -plies / 2;
+}
+
+// The running total of this search's nodes.
+uint64_t search_nodes() { return search_state.nodes_before + search_state.node_count.load(); }
+
+// What the node budget leaves the next iteration.
+uint64_t iteration_node_limit(const SearchLimits& limits) {
+  if (limits.nodes == UINT64_MAX) return UINT64_MAX;
+  return limits.nodes > search_state.nodes_before ? limits.nodes - search_state.nodes_before : 0;
+}
+
+void print_currmove(uint8_t depth, Move move, unsigned number) {
+  char text[6];
+  if (!search_standard_info) {
+    output_printf("info depth %hhu currmove %s currmovenumber %d\n", depth,
+                  parsing_move_to_text(move, text), static_cast<int>(number));
+    return;
+  }
+  const uint64_t nodes = search_nodes();
+  const int64_t elapsed = clock_now_ms() - search_state.search_start;
+  output_printf("info depth %hhu currmove %s currmovenumber %d nodes %llu nps %llu time %lld\n",
+                depth, parsing_move_to_text(move, text), static_cast<int>(number),
+                static_cast<unsigned long long>(nodes),
+                static_cast<unsigned long long>(nodes * 1000 /
+                                                static_cast<uint64_t>(elapsed > 0 ? elapsed : 1)),
+                static_cast<long long>(elapsed));
+}
+
 // Usable table answer for the whole root at `depth`, or NO_SCORE.
 int16_t root_table_value(const TranspositionEntry* e, uint8_t depth) {
   if (e->depth < depth) return NO_SCORE;
@@ -54,12 +127,20 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
   constexpr unsigned them = color ^ 1;
   // Reports made without a timed iteration count from the start of the whole search.
   const int64_t search_start = clock_now_ms();
+  const SearchLimits limits = search_limits_take();
+  const bool restricted = limits.root_count != 0;
   SearchResult result;
   Move best_move = 0;
+  int best_score = NO_SCORE;
 
+  search_state.search_start = search_start;
+  search_state.nodes_before = 0;
+  search_state.node_limit = iteration_node_limit(limits);
+  search_state.seldepth = 0;
+  search_state.root_index = copy->history_index;
   search_state.node_count.store(1);
   uint32_t root[MAX_MOVES];
-  const unsigned n = movegen_generate<color, true>(copy, root);
+  const unsigned n = keep_listed(root, movegen_generate<color, true>(copy, root), limits);
   const bool check = in_check(*copy);
   const int16_t no_move_score = check ? MATED : 0;
 
@@ -77,6 +158,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
         best_move = move;
       }
     }
+    best_score = best;
     makemove_genmaps(copy);
     if (report)
       search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start);
@@ -87,10 +169,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
   }
   makemove_genmaps(copy);
   total_nodes.fetch_add(search_state.node_count.load());
+  search_state.nodes_before = search_state.node_count.load();
 
   uint64_t previous_nodes = 0;
-  for (int d = 2; d <= max_depth; d++) {
+  for (int d = 2; d <= max_depth && search_state.nodes_before < limits.nodes; d++) {
     const uint8_t depth = static_cast<uint8_t>(d);
+    search_state.node_limit = iteration_node_limit(limits);
     search_state.node_count.store(1);
     const int64_t t0 = clock_now_ms();
     bool finished = false;
@@ -101,8 +185,10 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       finished = true;
     }
 
-    Move tt_move = 0;
-    if (!finished) {
+    // A root cut down to the listed moves has a value of its own: the table's root entry is
+    // neither answered from nor written, and the last best move leads the order instead.
+    Move tt_move = restricted ? best_move : 0;
+    if (!finished && !restricted) {
       if (const TranspositionEntry* e = transpositions_lookup(copy->key())) {
         tt_move = e->move;
         const int16_t value = root_table_value(e, depth);
@@ -114,6 +200,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
           else
             reply_move<color>(copy, tt_move);
           best_move = tt_move;
+          best_score = value;
           finished = true;
         }
       }
@@ -136,16 +223,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       bool stopped = false;
 
       for (unsigned k = 1; k < n; k++) {
-        if (async_is_stop_command_given.load()) {
+        if (async_is_stop_command_given.load() || search_node_budget_spent()) {
           stopped = true;
           break;
         }
         move = static_cast<Move>(movepick_next(work, k, n));
-        if (report && previous_nodes > CURRMOVE_NODES) {
-          char text[6];
-          output_printf("info depth %hhu currmove %s currmovenumber %d\n", depth,
-                        parsing_move_to_text(move, text), static_cast<int>(k + 1));
-        }
+        if (report && previous_nodes > CURRMOVE_NODES) print_currmove(depth, move, k + 1);
         const int s = search_pvs_move<color, true>(copy, move, depth, !check, best, INFINITE);
         if (s > best) {
           best = s;
@@ -155,36 +238,51 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
 
       // A stop raised during the last root move leaves a half-searched score: thrown away too.
       if (!stopped && !async_is_stop_command_given.load()) {
-        transpositions_put(copy->key(), depth, s16(best), iteration_move, exact);
+        if (!restricted) transpositions_put(copy->key(), depth, s16(best), iteration_move, exact);
         makemove_genmaps(copy);
         if (report)
           search_set_results<color, true>(result, copy, depth, s16(best), iteration_move, t0);
         else
           reply_move<color>(copy, iteration_move);
         best_move = iteration_move;
+        best_score = best;
       }
       makemove_genmaps(copy);
     }
 
     previous_nodes = search_state.node_count.load();
     total_nodes.fetch_add(previous_nodes);
+    search_state.nodes_before += previous_nodes;
     if (d == 255 || async_is_stop_command_given.load()) break;
     if (search_state.is_in_time_manage_mode.load() &&
         clock_now_ms() - search_state.start.load() > (search_state.allotted_time.load() / 4) * 3)
       break;
+    if (limits.mate > 0 && n > 0) {
+      const int moves = mate_moves(copy, best_move, best_score);
+      if (moves > 0 && moves <= limits.mate) break;
+    }
   }
+  search_state.node_limit = UINT64_MAX;
 
+  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
+  if (limits.hold_answer) async_is_stop_command_given.store(false);
+  search_answer_wait();
   timecontrol_clear();
   async_is_currently_searching.store(false);
   async_is_stop_command_given.store(false);
   if (report) {
-    parsing_printbestmove(result.move, result.ponder);
+    if (search_standard_info && result.move == 0)
+      output_printf("bestmove 0000\n");
+    else
+      parsing_printbestmove(result.move, result.ponder);
     return result.move;
   }
   return best_move;
 }
 
 }  // namespace
+
+bool search_standard_info = false;
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 
@@ -193,6 +291,47 @@ Move search_iterative(const Board* board, uint8_t max_depth, bool report) {
   return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report)
                                : iterate<BLACK>(&copy, max_depth, report);
 }
+
+namespace {
+
+// The principal variation as parsing_printpv walks it, with no blank after its last move.
+void standard_pv(OutputText& out, Board* board, Move move, uint8_t depth) {
+  char text[6];
+  out.text(parsing_move_to_text(move, text));
+  if (depth <= 1) return;
+  makemove_makef(board, move);
+  if (const TranspositionEntry* e = transpositions_lookup(board->key())) {
+    if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
+      out.text(" ");
+      standard_pv(out, board, e->move, static_cast<uint8_t>(depth - 1));
+    }
+  }
+  makemove_takebackf(board, move);
+}
+
+// "info depth D seldepth S score cp X|mate N nodes N nps N hashfull H time T pv ...", the
+// counts those of the whole search so far; a root without moves has no "pv".
+void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t score, Move move) {
+  const uint64_t nodes = search_nodes();
+  const int64_t elapsed = clock_now_ms() - search_state.search_start;
+  out.printf("info depth %d seldepth %d ", depth, std::max<int>(depth, search_state.seldepth));
+  const int mate = mate_moves(board, move, score);
+  if (mate != 0)
+    out.printf("score mate %d", mate);
+  else if (move == 0 && score == MATED)
+    out.printf("score mate 0");
+  else
+    out.printf("score cp %d", score);
+  out.printf(" nodes %llu nps %llu hashfull %d time %lld", static_cast<unsigned long long>(nodes),
+             static_cast<unsigned long long>(nodes * 1000 /
+                                             static_cast<uint64_t>(elapsed > 0 ? elapsed : 1)),
+             transpositions_hashfull(), static_cast<long long>(elapsed));
+  if (move == 0) return;
+  out.text(" pv ");
+  standard_pv(out, board, move, depth);
+}
+
+}  // namespace
 
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
@@ -203,9 +342,13 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
   const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
   // Collected whole, so the command thread's replies ("readyok") never land inside it.
   OutputText out;
-  out.printf("info depth %d score cp %d nodes %llu nps %llu pv ", depth, score,
-             static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
-  parsing_printpv(out, board, move, depth);
+  if (search_standard_info) {
+    print_standard_info(out, board, depth, score, move);
+  } else {
+    out.printf("info depth %d score cp %d nodes %llu nps %llu pv ", depth, score,
+               static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
+    parsing_printpv(out, board, move, depth);
+  }
   out.text("\n");
   out.write();
   result.move = move;

@@ -109,6 +109,9 @@ template <unsigned color>
 int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   constexpr unsigned them = color ^ 1;
   search_count_node();
+  // The capture search holds the deepest nodes.
+  const auto ply = static_cast<uint8_t>(board->history_index - search_state.root_index);
+  if (ply > search_state.seldepth) search_state.seldepth = ply;
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   int best;
   if (check) {
@@ -231,6 +234,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   const bool plain = check || depth < 2;
   for (unsigned k = 1; k < n; k++) {
     if (async_is_stop_command_given.load()) return 0;
+    if (search_node_budget_spent()) return 0;
     move = static_cast<Move>(movepick_next(list, k, n));
     s = pvs_move<color, false>(board, move, depth, !plain, a, beta);
     if (s > best) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/async.h"
 #include "search/searchstate.h"
 
 // The front end's name for the search's node count.
@@ -26,6 +27,15 @@ template <unsigned color>
 int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta);
 
 // Shared by the node search and the root.
+// The iteration's node budget is spent: raises the stop flag, as a node limit ends the search.
+// Without a limit the budget is UINT64_MAX, so the test never fires.
+inline bool search_node_budget_spent() {
+  if (search_state.node_count.load(std::memory_order_relaxed) < search_state.node_limit) [[likely]]
+    return false;
+  async_is_stop_command_given.store(true);
+  return true;
+}
+
 // Draw score for the side to move: contempt scaled by the phase, against the root side.
 int16_t search_draw_score(const Board* board);
 // The current key occurred 2, 4, ..., 16 plies back in the history ring.

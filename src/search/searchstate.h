@@ -9,6 +9,14 @@
 struct SearchState {
   // Nodes of the current iteration; read by other threads for reports.
   std::atomic<uint64_t> node_count{0};
+  // Nodes of this search's finished iterations: with node_count the search's running total.
+  uint64_t nodes_before = 0;
+  // The node count at which the current iteration stops: what the node budget leaves it.
+  uint64_t node_limit = UINT64_MAX;
+  // The deepest ply from the root the search has reached, and the root's history index.
+  uint8_t seldepth = 0;
+  uint8_t root_index = 0;
+  int64_t search_start = 0;  // wall clock ms
   // Two killer moves per absolute ply (the history index).
   uint16_t movepick_killer1[256] = {};
   uint16_t movepick_killer2[256] = {};

@@ -303,3 +303,10 @@ void transpositions_print_row(uint64_t key, int offset) {
   out.text("*\n");
   for (int64_t i = r + 1; i <= r + 4; i++) line(i);
 }
+
+int transpositions_hashfull() {
+  constexpr int SAMPLE = 1000;
+  int used = 0;
+  for (int i = 0; i < SAMPLE && i < size; i++) used += array[i].age != 0;
+  return used;
+}

@@ -31,6 +31,8 @@ TranspositionEntry* transpositions_lookup(uint64_t key);
 // Starts loading the natural slot of `key` into the cache; changes nothing.
 void transpositions_prefetch(uint64_t key);
 int transpositions_size();
+// Permille of used entries, counted over the first 1000.
+int transpositions_hashfull();
 
 // One maintenance step: the next slice of the table is aged, and its survivors moved toward
 // their natural slots. A table of the default size or smaller is one slice, so a step is a

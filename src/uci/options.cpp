@@ -1,5 +1,7 @@
 #include "uci/options.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "board/output.h"
 #include "board/require.h"
 #include "book/book.h"
+#include "search/iterative.h"
 #include "search/search.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
@@ -16,7 +19,7 @@ namespace {
 
 long number(const char* value) { return strtol(value, nullptr, 10); }
 
-bool truth(const char* value) { return !strcmp(value, "true"); }
+bool truth(const char* value) { return !strcasecmp(value, "true"); }
 
 void set_overhead(const Option& row, const char* text) {
   const long value = number(text);
@@ -50,6 +53,10 @@ void set_contempt(const Option& row, const char* text) {
   configured_contempt = static_cast<int16_t>(value);
 }
 
+void clear_hash(const Option&, const char*) { transpositions_clear(); }
+
+void set_standard_info(const Option&, const char* text) { search_standard_info = truth(text); }
+
 // Positions read from now on castle by the rules of the mode; so does the current one.
 void set_chess960(const Option&, const char* text) {
   const bool on = truth(text);
@@ -63,6 +70,8 @@ constexpr Option OPTIONS[] = {
     {"Ponder", OptionType::check, 0, 0, 0, set_ponder},
     {"OwnBook", OptionType::check, 0, 0, 0, set_own_book},
     {"Contempt", OptionType::spin, 0, -250, 250, set_contempt},
+    {"Clear Hash", OptionType::button, 0, 0, 0, clear_hash},
+    {"Standard Info", OptionType::check, 0, 0, 0, set_standard_info},
     {"UCI_Chess960", OptionType::check, 0, 0, 0, set_chess960},
 };
 
@@ -77,7 +86,7 @@ int word_count(const char* name) {
 bool spells(const char* name, char** tokens, int words) {
   for (int i = 0; i < words; i++) {
     const size_t length = strlen(tokens[i]);
-    if (strncmp(name, tokens[i], length)) return false;
+    if (strncasecmp(name, tokens[i], length)) return false;
     name += length;
     if (*name != (i + 1 < words ? ' ' : '\0')) return false;
     if (*name) name++;
@@ -89,7 +98,9 @@ bool spells(const char* name, char** tokens, int words) {
 
 void uci_options_print(OutputText& out) {
   for (const Option& row : OPTIONS) {
-    if (row.type == OptionType::check)
+    if (row.type == OptionType::button)
+      out.printf("option name %s type button\n", row.name);
+    else if (row.type == OptionType::check)
       out.printf("option name %s type check default %s\n", row.name,
                  row.default_value ? "true" : "false");
     else
@@ -102,11 +113,26 @@ void uci_options_set(char** tokens, int count) {
   for (const Option& row : OPTIONS) {
     const int words = word_count(row.name);
     // "setoption", "name", the name's words, one word before the value, the value.
-    if (count == words + 4 && spells(row.name, tokens + 2, words)) {
+    if (row.type != OptionType::button && count == words + 4 &&
+        spells(row.name, tokens + 2, words)) {
       row.set(row, tokens[count - 1]);
       return;
     }
   }
   // The name may be as long as the line, more than an OutputText holds.
   output_printf("unknown option '%s'\n", tokens[2]);
+}
+
+bool uci_options_press(char** tokens, int count) {
+  for (const Option& row : OPTIONS) {
+    if (row.type != OptionType::button) continue;
+    const int words = word_count(row.name);
+    // "setoption", "name", the name's words; a value after them is not read.
+    if ((count == words + 2 || count == words + 4) && spells(row.name, tokens + 2, words)) {
+      // Buttons act on the table, which a running search uses.
+      if (uci_require_idle("setoption")) row.set(row, nullptr);
+      return true;
+    }
+  }
+  return false;
 }

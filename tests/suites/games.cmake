@@ -20,3 +20,15 @@ elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_test(NAME games_chess960 COMMAND ${ARENA} ${CHESS960_GAMES} --games 4)
   set_tests_properties(games_chess960 PROPERTIES TIMEOUT 240 PROCESSORS 2)
 endif()
+
+# Games at 20,000 nodes a move ("go nodes") against the peer, through the match harness: the
+# node limit must end every search, never a stall or a depth-3 answer to an unread limit.
+set(ARENA_NODES --engine1 ${ENGINE} --engine2 /usr/games/glaurung
+    --options2 Threads=1,OwnBook=false --nodes 20000 --quiet)
+if(TAVREL_SANITIZE)
+  add_test(NAME games_nodes_sanitizer COMMAND ${ARENA} ${ARENA_NODES} --games 2 --sanitizer)
+  set_tests_properties(games_nodes_sanitizer PROPERTIES TIMEOUT 300)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_test(NAME games_nodes COMMAND ${ARENA} ${ARENA_NODES} --games 6)
+  set_tests_properties(games_nodes PROPERTIES TIMEOUT 300)
+endif()
