@@ -128,6 +128,7 @@ void fresh_state(bool resize_table) {
   command("setoption name OwnBook value false");
   command("setoption name Contempt value 0");
   command("setoption name Move Overhead value 0");
+  command("setoption name UCI_Chess960 value false");
   command("ucinewgame");
   command("position startpos");
 }

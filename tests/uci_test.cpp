@@ -192,6 +192,7 @@ TEST(Uci, Identity) {
       "option name Clear Hash type button",
       "option name Standard Info type check default false",
       "option name Threads type spin default 1 min 1 max 256",
+      "option name UCI_Chess960 type check default false",
       "uciok",
   };
   EXPECT_EQ(e.replies(), expected);

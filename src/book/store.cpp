@@ -59,8 +59,11 @@ void opening_store_close() {
 }
 
 bool opening_probe(Board* board, Move* move, Move* ponder) {
-  *move = pick(board);
+  *move = MOVE_NONE;
   *ponder = MOVE_NONE;
+  // The lines are standard chess; a Chess960 game finds its own moves from the first.
+  if (board->chess960) return false;
+  *move = pick(board);
   if (*move == MOVE_NONE) return false;
   // The reply is looked up on a copy, so the caller's board stays byte for byte the same.
   Board after = *board;

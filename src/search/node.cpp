@@ -1,6 +1,7 @@
 // The node search (fail-soft principal-variation alpha-beta) and the capture search.
 #include <atomic>
 
+#include "board/castling.h"
 #include "board/keys.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
@@ -53,7 +54,7 @@ template <unsigned color, bool root>
   int r = 0;
   if (may_reduce) {
     const unsigned mover = board->piece_on[move_from(move)];
-    const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
+    const bool to_was_empty = castling_target_free(*board, color, move);
     makemove_make<color>(board, move);
     r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
   } else {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/output.h"
 #include "board/require.h"
 #include "board/workers.h"
@@ -68,6 +69,13 @@ void set_threads(const Option& row, const char* text) {
                   search_thread_count());
 }
 
+// Positions read from now on castle by the rules of the mode; so does the current one.
+void set_chess960(const Option&, const char* text) {
+  const bool on = truth(text);
+  castling_set_chess960(on);
+  castling_set_board_mode(curr_board, on);
+}
+
 constexpr Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, set_overhead},
     {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, set_hash},
@@ -77,6 +85,7 @@ constexpr Option OPTIONS[] = {
     {"Clear Hash", OptionType::button, 0, 0, 0, clear_hash},
     {"Standard Info", OptionType::check, 0, 0, 0, set_standard_info},
     {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, set_threads},
+    {"UCI_Chess960", OptionType::check, 0, 0, 0, set_chess960},
 };
 
 // Number of blank-separated words in the name.
