@@ -149,6 +149,61 @@ Move root_answer(const std::optional<TranspositionEntry>& e, const Board* root_b
   return 0;
 }
 
+// One line of a MultiPV iteration: a root move and its exact score.
+struct RootLine {
+  Move move;
+  int score;
+};
+
+// Best first; lines of equal score keep the order they were found in.
+void sort_lines(RootLine* lines, unsigned count) {
+  std::stable_sort(lines, lines + count,
+                   [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
+}
+
+// Lines 1..count-1 of a MultiPV iteration whose line 0 is found: each the best of the root
+// moves `rest` (m of them) not yet chosen, searched with an open window so that its score is
+// exact. False when a stop or the node budget cut the iteration short.
+template <unsigned color>
+bool search_lines(Board* copy, uint32_t* rest, unsigned m, uint8_t depth, bool check,
+                  RootLine* lines, unsigned count) {
+  constexpr unsigned them = color ^ 1;
+  for (unsigned l = 1; l < count; l++) {
+    // The line just chosen leaves the list.
+    unsigned kept = 0;
+    for (unsigned i = 0; i < m; i++)
+      if (static_cast<Move>(rest[i]) != lines[l - 1].move) rest[kept++] = rest[i];
+    m = kept;
+    if (async_is_stop_command_given.load() || search_node_budget_spent()) return false;
+    Move move = static_cast<Move>(movepick_next(rest, 0, m));
+    makemove_make<color>(copy, move);
+    int best = -search_node<them, false>(copy, depth - 1, -INFINITE, INFINITE);
+    makemove_takeback<them>(copy, move);
+    Move line_move = move;
+    for (unsigned k = 1; k < m; k++) {
+      if (async_is_stop_command_given.load() || search_node_budget_spent()) return false;
+      move = static_cast<Move>(movepick_next(rest, k, m));
+      const int s = search_pvs_move<color, true>(copy, move, depth, !check, best, INFINITE);
+      if (s > best) {
+        best = s;
+        line_move = move;
+      }
+    }
+    lines[l] = {line_move, best};
+  }
+  return !search_node_budget_spent();
+}
+
+// Prints the lines, best first, "multipv 1" first; `result` takes line 1's move and ponder.
+template <unsigned color>
+void report_lines(SearchResult& result, Board* board, uint8_t depth, const RootLine* lines,
+                  unsigned count, int64_t start) {
+  SearchResult other;
+  for (unsigned i = 0; i < count; i++)
+    search_set_results<color, true>(i == 0 ? result : other, board, depth, s16(lines[i].score),
+                                    lines[i].move, start, i + 1);
+}
+
 // The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
 // the stop flag is raised and counts its nodes over the whole search; every other helper runs
 // its iterations a ply deeper than the main search, so that the threads' trees differ.
@@ -176,6 +231,10 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   const unsigned n = keep_listed(root, movegen_generate<color, true>(copy, root), limits);
   const bool check = in_check(*copy);
   const int16_t no_move_score = check ? MATED : 0;
+  // MultiPV lines, printed by the main search alone; 1 is the plain search.
+  const unsigned lines = helper == 0 && report && n > 1
+                             ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n)
+                             : 1;
 
   // Depth 1: the capture search orders the root.
   if (n > 0) {
@@ -193,7 +252,14 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     }
     best_score = best;
     makemove_genmaps(copy);
-    if (report)
+    if (lines > 1) {
+      // The capture search's scores are exact for every move.
+      RootLine order[MAX_MOVES];
+      for (unsigned i = 0; i < n; i++)
+        order[i] = {static_cast<Move>(root[i]), entry_score(root[i])};
+      sort_lines(order, n);
+      report_lines<color>(result, copy, 1, order, lines, search_start);
+    } else if (report)
       search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start);
     else
       reply_move<color>(copy, best_move);
@@ -237,7 +303,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key());
       if (e) tt_move = e->move;
       int16_t value;
-      if (root_answer(e, copy, root, n, depth, &value) != 0) {
+      // The table holds one line: MultiPV searches every iteration.
+      if (lines == 1 && root_answer(e, copy, root, n, depth, &value) != 0) {
         if (report)
           search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
         else
@@ -272,7 +339,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
           break;
         }
         // A helper that has completed this depth or a deeper one answers the iteration.
-        if (helper == 0 && !restricted && workers_count() > 0) {
+        if (helper == 0 && !restricted && lines == 1 && workers_count() > 0) {
           adopted =
               root_answer(transpositions_lookup(copy->key()), copy, root, n, depth, &adopted_value);
           if (adopted != 0) break;
@@ -294,6 +361,19 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
           reply_move<color>(copy, adopted);
         best_move = adopted;
         best_score = adopted_value;
+      } else if (lines > 1) {
+        RootLine found[MAX_MOVES];
+        found[0] = {iteration_move, best};
+        if (!stopped && search_lines<color>(copy, work, n, depth, check, found, lines) &&
+            !async_is_stop_command_given.load()) {
+          sort_lines(found, lines);
+          if (!restricted)
+            transpositions_put(copy->key(), depth, s16(found[0].score), found[0].move, exact);
+          makemove_genmaps(copy);
+          report_lines<color>(result, copy, depth, found, lines, t0);
+          best_move = found[0].move;
+          best_score = found[0].score;
+        }
       } else if (!stopped && !async_is_stop_command_given.load()) {
         // A stop raised during the last root move leaves a half-searched score: thrown away too.
         if (!restricted) transpositions_put(copy->key(), depth, s16(best), iteration_move, exact);
@@ -370,6 +450,7 @@ void helper_search(int index, void* arg) {
 }  // namespace
 
 bool search_standard_info = false;
+int search_multipv = 1;
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 
@@ -412,10 +493,12 @@ void standard_pv(OutputText& out, Board* board, Move move, uint8_t depth) {
 
 // "info depth D seldepth S score cp X|mate N nodes N nps N hashfull H time T pv ...", the
 // counts those of the whole search so far; a root without moves has no "pv".
-void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t score, Move move) {
+void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t score, Move move,
+                         unsigned multipv) {
   const uint64_t nodes = search_nodes();
   const int64_t elapsed = clock_now_ms() - search_state.search_start;
   out.printf("info depth %d seldepth %d ", depth, std::max<int>(depth, search_state.seldepth));
+  if (multipv != 0) out.printf("multipv %u ", multipv);
   const int mate = mate_moves(board, move, score);
   if (mate != 0)
     out.printf("score mate %d", mate);
@@ -436,7 +519,7 @@ void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t s
 
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
-                        uint16_t move, int64_t start_ms) {
+                        uint16_t move, int64_t start_ms, unsigned multipv) {
   const int64_t now = clock_now_ms();
   const int64_t elapsed = now - start_ms;
   const uint64_t nodes = search_reported_nodes();
@@ -444,10 +527,12 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
   // Collected whole, so the command thread's replies ("readyok") never land inside it.
   OutputText out;
   if (search_standard_info) {
-    print_standard_info(out, board, depth, score, move);
+    print_standard_info(out, board, depth, score, move, multipv);
   } else {
-    out.printf("info depth %d score cp %d nodes %llu nps %llu pv ", depth, score,
-               static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
+    out.printf("info depth %d ", depth);
+    if (multipv != 0) out.printf("multipv %u ", multipv);
+    out.printf("score cp %d nodes %llu nps %llu pv ", score, static_cast<unsigned long long>(nodes),
+               static_cast<unsigned long long>(nps));
     parsing_printpv(out, board, move, depth);
   }
   out.text("\n");
@@ -459,9 +544,9 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
 }
 
 template void search_set_results<WHITE, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t);
+                                              int64_t, unsigned);
 template void search_set_results<BLACK, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t);
+                                              int64_t, unsigned);
 
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth) {
   if (depth == 0) return;

@@ -17,12 +17,15 @@ struct SearchResult {
 // mate scores, hashfull, time) and "bestmove 0000" when there is no move.
 extern bool search_standard_info;
 
+// The "MultiPV" option: how many best root moves each iteration finds and prints.
+extern int search_multipv;
+
 // Searches to `max_depth` under the limits the front end set last (search/limits.h).
 Move search_iterative(const Board* board, uint8_t max_depth, bool report);
 
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
-                        uint16_t move, int64_t start);
+                        uint16_t move, int64_t start, unsigned multipv = 0);
 
 // Appends the variation from `move` along the table's moves, `depth` moves at most.
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth);

@@ -76,6 +76,15 @@ void set_chess960(const Option&, const char* text) {
   castling_set_board_mode(curr_board, on);
 }
 
+void set_multipv(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "multipv was too big %d vs max %d\n", static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "multipv was too small %d vs min %d\n", static_cast<int>(value),
+          static_cast<int>(row.min));
+  search_multipv = static_cast<int>(value);
+}
+
 constexpr Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, set_overhead},
     {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, set_hash},
@@ -86,6 +95,7 @@ constexpr Option OPTIONS[] = {
     {"Standard Info", OptionType::check, 0, 0, 0, set_standard_info},
     {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, set_threads},
     {"UCI_Chess960", OptionType::check, 0, 0, 0, set_chess960},
+    {"MultiPV", OptionType::spin, 1, 1, 256, set_multipv},
 };
 
 // Number of blank-separated words in the name.
