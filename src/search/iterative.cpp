@@ -231,10 +231,9 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   const unsigned n = keep_listed(root, movegen_generate<color, true>(copy, root), limits);
   const bool check = in_check(*copy);
   const int16_t no_move_score = check ? MATED : 0;
-  // MultiPV lines, printed by the main search alone; 1 is the plain search.
-  const unsigned lines = helper == 0 && report && n > 1
-                             ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n)
-                             : 1;
+  // MultiPV lines, printed by the main search alone; without `multi` the plain search.
+  const bool multi = helper == 0 && report && search_multipv > 1 && n > 0;
+  const unsigned lines = multi ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n) : 1;
 
   // Depth 1: the capture search orders the root.
   if (n > 0) {
@@ -252,7 +251,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     }
     best_score = best;
     makemove_genmaps(copy);
-    if (lines > 1) {
+    if (multi) {
       // The capture search's scores are exact for every move.
       RootLine order[MAX_MOVES];
       for (unsigned i = 0; i < n; i++)
@@ -304,7 +303,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       if (e) tt_move = e->move;
       int16_t value;
       // The table holds one line: MultiPV searches every iteration.
-      if (lines == 1 && root_answer(e, copy, root, n, depth, &value) != 0) {
+      if (!multi && root_answer(e, copy, root, n, depth, &value) != 0) {
         if (report)
           search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
         else
@@ -339,7 +338,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
           break;
         }
         // A helper that has completed this depth or a deeper one answers the iteration.
-        if (helper == 0 && !restricted && lines == 1 && workers_count() > 0) {
+        if (helper == 0 && !restricted && !multi && workers_count() > 0) {
           adopted =
               root_answer(transpositions_lookup(copy->key()), copy, root, n, depth, &adopted_value);
           if (adopted != 0) break;
@@ -361,7 +360,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
           reply_move<color>(copy, adopted);
         best_move = adopted;
         best_score = adopted_value;
-      } else if (lines > 1) {
+      } else if (multi) {
         RootLine found[MAX_MOVES];
         found[0] = {iteration_move, best};
         if (!stopped && search_lines<color>(copy, work, n, depth, check, found, lines) &&
