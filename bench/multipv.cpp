@@ -1,0 +1,88 @@
+// Cost of the MultiPV option: seconds for a few positions to reach a fixed depth from an empty
+// table with 1, 3 and 5 lines, each also as a ratio to one line. The search's own lines go to
+// /dev/null.
+// Usage: bench_multipv [depth]  (default 9)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/fen.h"
+#include "search/iterative.h"
+#include "search/searchstate.h"
+#include "search/transpositions.h"
+
+namespace {
+
+constexpr int LINES[] = {1, 3, 5};
+
+// Opening, middlegames and an endgame.
+constexpr const char* POSITIONS[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+};
+
+double now_s() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void fresh_search() {
+  transpositions_clear();
+  for (uint16_t& k : search_state.movepick_killer1) k = 0;
+  for (uint16_t& k : search_state.movepick_killer2) k = 0;
+}
+
+// Seconds for every position to reach `depth` with the search printing (the lines need it).
+double time_to_depth(int depth, uint64_t* nodes) {
+  std::fflush(stdout);
+  const int saved = dup(1);
+  FILE* sink = std::fopen("/dev/null", "w");
+  if (saved < 0 || !sink) {
+    std::fprintf(stderr, "cannot silence the search\n");
+    std::exit(1);
+  }
+  dup2(fileno(sink), 1);
+  const uint64_t before = search_total_nodes();
+  double seconds = 0;
+  for (const char* fen : POSITIONS) {
+    const Board b = parsing_from_fen_text(fen);
+    fresh_search();
+    const double t0 = now_s();
+    search_iterative(&b, static_cast<uint8_t>(depth), true);
+    seconds += now_s() - t0;
+  }
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::fclose(sink);
+  *nodes = search_total_nodes() - before;
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int depth = argc > 1 ? std::atoi(argv[1]) : 9;
+  transpositions_init();
+  std::printf("lines  depth %d s (x)      nodes (x)\n", depth);
+  double first = 0;
+  uint64_t first_nodes = 0;
+  for (int lines : LINES) {
+    search_multipv = lines;
+    uint64_t nodes = 0;
+    const double s = time_to_depth(depth, &nodes);
+    if (lines == 1) first = s, first_nodes = nodes;
+    std::printf("%5d  %8.3f (%5.2f)  %10llu (%5.2f)\n", lines, s, s / first,
+                static_cast<unsigned long long>(nodes),
+                static_cast<double>(nodes) / static_cast<double>(first_nodes));
+    std::fflush(stdout);
+  }
+  search_multipv = 1;
+  transpositions_release();
+  return 0;
+}
