@@ -107,8 +107,9 @@ void expect_lines(const Search& s, size_t count, int last_depth, const char* nam
   }
 }
 
-std::vector<std::string> without_nps(const std::vector<std::string>& lines) {
-  static const std::regex nps(R"( nps \d+)");
+// The lines without their clock readings (nps, and time with Standard Info).
+std::vector<std::string> without_clock(const std::vector<std::string>& lines) {
+  static const std::regex nps(R"( (nps|time) \d+)");
   std::vector<std::string> out;
   for (const std::string& l : lines) out.push_back(std::regex_replace(l, nps, ""));
   return out;
@@ -192,7 +193,7 @@ TEST(MultiPV, OneLineIsTheSearchWithoutTheOption) {
     const Search plain = run({position, "go depth 6"});
     const Search one = run({"setoption name MultiPV value 1", position, "go depth 6"});
     EXPECT_GT(plain.replies.size(), 6u);
-    EXPECT_EQ(without_nps(one.replies), without_nps(plain.replies)) << position;
+    EXPECT_EQ(without_clock(one.replies), without_clock(plain.replies)) << position;
     EXPECT_TRUE(plain.by_depth.empty()) << "no multipv field with one line";
   }
 }
@@ -205,7 +206,7 @@ TEST(MultiPV, RootWithoutMovesPrintsAsWithOneLine) {
       const Search one = run({standard, position, "go depth 4"});
       const Search three =
           run({standard, "setoption name MultiPV value 3", position, "go depth 4"});
-      EXPECT_EQ(without_nps(three.replies), without_nps(one.replies)) << position;
+      EXPECT_EQ(without_clock(three.replies), without_clock(one.replies)) << position;
       EXPECT_TRUE(three.by_depth.empty());
     }
   }

@@ -288,6 +288,8 @@ TEST(Uci, OptionValuesOutOfRangeAreFatal) {
       {"setoption name Hash value 32767", "hash size was too big 32767 vs max 32766"},
       {"setoption name Move Overhead value 50001", "overhead was too big 50001 vs max 50000"},
       {"setoption name Move Overhead value -1", "overhead was too small -1 vs min 0"},
+      {"setoption name MultiPV value 0", "multipv was too small 0 vs min 1"},
+      {"setoption name MultiPV value 257", "multipv was too big 257 vs max 256"},
   };
   for (const Case& c : cases) {
     EngineProcess e;
