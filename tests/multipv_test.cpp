@@ -83,8 +83,10 @@ Search run(const std::vector<std::string>& commands) {
 }
 
 // Every depth has `count` lines numbered 1..count, distinct moves, scores best first; bestmove
-// and ponder are line 1's of the last depth.
-void expect_lines(const Search& s, size_t count, int last_depth, const char* name) {
+// and ponder are line 1's of the last depth (the ponder move only without helpers, which may
+// rewrite the table between the line and the answer).
+void expect_lines(const Search& s, size_t count, int last_depth, const char* name,
+                  bool ponder = true) {
   ASSERT_FALSE(s.by_depth.empty()) << name;
   EXPECT_EQ(s.by_depth.rbegin()->first, last_depth) << name;
   for (const auto& [depth, lines] : s.by_depth) {
@@ -102,7 +104,7 @@ void expect_lines(const Search& s, size_t count, int last_depth, const char* nam
   }
   const Line& first = s.by_depth.rbegin()->second.front();
   EXPECT_EQ(s.best, first.pv[0]) << name;
-  if (first.pv.size() > 1) {
+  if (ponder && first.pv.size() > 1) {
     EXPECT_EQ(s.ponder, first.pv[1]) << name;
   }
 }
@@ -249,10 +251,10 @@ TEST(MultiPV, RefusedWhileSearchingAndOutOfRange) {
 TEST(MultiPV, WorksWithHelperThreads) {
   const Search s = run({"setoption name Threads value 2", "setoption name MultiPV value 3",
                         "position startpos", "go depth 7"});
-  expect_lines(s, 3, 7, "two threads");
+  expect_lines(s, 3, 7, "two threads", false);
   const Search few = run({"setoption name Threads value 3", "setoption name MultiPV value 4",
                           "position startpos", "go depth 6 searchmoves e2e4 d2d4"});
-  expect_lines(few, 2, 6, "three threads, searchmoves");
+  expect_lines(few, 2, 6, "three threads, searchmoves", false);
 }
 
 TEST(MultiPV, NodeLimitAndStopPrintWholeIterationsOnly) {
