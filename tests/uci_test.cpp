@@ -135,6 +135,7 @@ TEST(Uci, Identity) {
       "option name Ponder type check default false",
       "option name OwnBook type check default false",
       "option name Contempt type spin default 0 min -250 max 250",
+      "option name Search type combo default Classic var Classic var Strong",
       "uciok",
   };
   EXPECT_EQ(e.replies(), expected);

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "search/iterative.h"
+#include "search/searchtype.h"
 
 std::atomic<bool> async_is_currently_searching{false};
 std::atomic<bool> async_is_stop_command_given{false};
@@ -23,6 +23,7 @@ struct SearchJob {
   Board board;
   uint8_t depth;
   bool report;
+  SearchType type;
   std::promise<Move> result;
 };
 
@@ -44,9 +45,10 @@ SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report) 
     job->board = *board;
     job->depth = depth;
     job->report = report;
+    job->type = configured_search_type;
     SearchHandle handle = job->result.get_future().share();
     std::thread([job = std::move(job)]() {
-      const Move move = search_iterative(&job->board, job->depth, job->report);
+      const Move move = search_run(job->type, &job->board, job->depth, job->report);
       job->result.set_value(move);
       live_workers.fetch_sub(1);
     }).detach();

@@ -12,7 +12,8 @@ extern std::atomic<bool> async_is_stop_command_given;
 // Dropping or replacing a handle never waits for the search.
 using SearchHandle = std::shared_future<Move>;
 
-// Starts search_iterative(board, depth, report) on a detached worker thread. While a search
+// Starts search_run(configured_search_type, board, depth, report) (search/searchtype.h) on a
+// detached worker thread. While a search
 // runs, starts nothing and returns a ready handle holding 0. The board is copied before return.
 SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report);
 void search_async_stop();

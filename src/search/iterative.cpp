@@ -189,6 +189,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 
+void search_add_total_nodes(uint64_t nodes) { total_nodes.fetch_add(nodes); }
+
 Move search_iterative(const Board* board, uint8_t max_depth, bool report) {
   Board copy = *board;
   return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report)

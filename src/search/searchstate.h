@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "search/strong_history.h"
+
 struct SearchState {
   // Nodes of the current iteration; read by other threads for reports.
   std::atomic<uint64_t> node_count{0};
@@ -16,6 +18,8 @@ struct SearchState {
   std::atomic<bool> is_in_time_manage_mode{false};
   std::atomic<int64_t> allotted_time{-1};  // ms, -1 when none
   std::atomic<int64_t> start{-1};          // wall clock ms, -1 when none
+  // Quiet-move statistics of the Strong search, kept from one search to the next.
+  StrongHistory strong_history;
 };
 
 // The one search of the engine.

@@ -30,6 +30,8 @@ TranspositionEntry& transpositions_entry(int index);
 TranspositionEntry* transpositions_lookup(uint64_t key);
 // Starts loading the natural slot of `key` into the cache; changes nothing.
 void transpositions_prefetch(uint64_t key);
+// The same for every slot a probe of `key` may read.
+void transpositions_prefetch_window(uint64_t key);
 int transpositions_size();
 
 void transpositions_clean();

@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "movegen/movegen.h"
 #include "search/async.h"
+#include "search/searchtype.h"
 #include "search/timecontrol.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
@@ -55,7 +56,8 @@ void clocked(char** args, int n) {
   require(!is_in_time_manage_mode.load(),
           "info string - time management BUG: mode was already on.\n");
 
-  const int64_t allotted = uci_allotment(in, rand());
+  int64_t allotted = uci_allotment(in, rand());
+  if (configured_search_type == SearchType::strong) allotted = uci_strong_allotment(in, allotted);
   allotted_time.store(allotted);
   const bool short_clock = static_cast<__int128>(in.time) + in.increment < 50 || allotted <= 0;
 

@@ -8,6 +8,7 @@
 #include "board/require.h"
 #include "book/book.h"
 #include "search/search.h"
+#include "search/searchtype.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 
@@ -49,12 +50,35 @@ void set_contempt(const Option& row, const char* text) {
   configured_contempt = static_cast<int16_t>(value);
 }
 
+// The index of `text` among the blank-separated `values`, or -1.
+int combo_index(const char* values, const char* text) {
+  const size_t length = strlen(text);
+  for (int i = 0; *values; i++) {
+    const char* end = strchr(values, ' ');
+    const size_t n = end ? static_cast<size_t>(end - values) : strlen(values);
+    if (n == length && !strncmp(values, text, n)) return i;
+    values += n;
+    if (*values) values++;
+  }
+  return -1;
+}
+
+void set_search_type(const Option& row, const char* text) {
+  const int index = combo_index(row.values, text);
+  if (index < 0) {
+    output_printf("info string unknown %s '%s', kept\n", row.name, text);
+    return;
+  }
+  configured_search_type = index == 1 ? SearchType::strong : SearchType::classic;
+}
+
 constexpr Option OPTIONS[] = {
-    {"Move Overhead", OptionType::spin, 0, 0, 50000, set_overhead},
-    {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, set_hash},
-    {"Ponder", OptionType::check, 0, 0, 0, set_ponder},
-    {"OwnBook", OptionType::check, 0, 0, 0, set_own_book},
-    {"Contempt", OptionType::spin, 0, -250, 250, set_contempt},
+    {"Move Overhead", OptionType::spin, 0, 0, 50000, nullptr, set_overhead},
+    {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, nullptr, set_hash},
+    {"Ponder", OptionType::check, 0, 0, 0, nullptr, set_ponder},
+    {"OwnBook", OptionType::check, 0, 0, 0, nullptr, set_own_book},
+    {"Contempt", OptionType::spin, 0, -250, 250, nullptr, set_contempt},
+    {"Search", OptionType::combo, 0, 0, 0, "Classic Strong", set_search_type},
 };
 
 // Number of blank-separated words in the name.
@@ -80,12 +104,26 @@ bool spells(const char* name, char** tokens, int words) {
 
 void uci_options_print(OutputText& out) {
   for (const Option& row : OPTIONS) {
-    if (row.type == OptionType::check)
+    if (row.type == OptionType::check) {
       out.printf("option name %s type check default %s\n", row.name,
                  row.default_value ? "true" : "false");
-    else
+    } else if (row.type == OptionType::combo) {
+      // The default is the value default_value indexes; every value follows "var".
+      const char* v = row.values;
+      for (long i = 0; i < row.default_value; i++) v = strchr(v, ' ') + 1;
+      out.printf("option name %s type combo default %.*s", row.name,
+                 static_cast<int>(strcspn(v, " ")), v);
+      for (v = row.values; *v;) {
+        const size_t n = strcspn(v, " ");
+        out.printf(" var %.*s", static_cast<int>(n), v);
+        v += n;
+        if (*v) v++;
+      }
+      out.text("\n");
+    } else {
       out.printf("option name %s type spin default %ld min %ld max %ld\n", row.name,
                  row.default_value, row.min, row.max);
+    }
   }
 }
 

@@ -60,6 +60,15 @@ int64_t uci_allotment(const ClockInput& in, int r) {
   return clamp64(b + (b / 100) * (20 - r % 40));
 }
 
+int64_t uci_strong_allotment(const ClockInput& in, int64_t allotted) {
+  if (allotted <= 0) return allotted;
+  const __int128 room = (static_cast<__int128>(in.time) - in.overhead) / 5 +
+                        static_cast<__int128>(in.increment) * 3 / 4;
+  const __int128 twice = static_cast<__int128>(allotted) * 2;
+  const __int128 hard = twice < room ? twice : room;
+  return hard > allotted ? clamp64(hard) : allotted;
+}
+
 int64_t uci_ponderhit_allotment(int64_t allotted, int64_t pondered) {
   if (pondered > allotted) return allotted / 2;
   if (allotted < clamp64(static_cast<__int128>(pondered) * 2)) return allotted - pondered / 2;

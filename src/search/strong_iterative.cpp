@@ -1,0 +1,139 @@
+// Iterative deepening of the Strong search.
+#include <atomic>
+
+#include "board/clock.h"
+#include "board/movetext.h"
+#include "movegen/makemove.h"
+#include "movegen/maps.h"
+#include "movegen/movegen.h"
+#include "search/async.h"
+#include "search/iterative.h"
+#include "search/score.h"
+#include "search/searchstate.h"
+#include "search/strong_node.h"
+#include "search/strong_search.h"
+#include "search/timecontrol.h"
+#include "search/transpositions.h"
+
+namespace {
+
+// Half-width of the first aspiration window, and the depth it starts at.
+constexpr int ASPIRATION_DELTA = 15;
+constexpr int ASPIRATION_DEPTH = 5;
+
+// The table move of the position after `move`, for the ponder move; 0 without one.
+template <unsigned color>
+Move reply_move(Board* board, Move move) {
+  if (move == 0) return 0;
+  makemove_make<color>(board, move);
+  const TranspositionEntry* e = transpositions_lookup(board->key());
+  Move reply = e ? e->move : 0;
+  if (reply != 0 && !parsing_is_valid_move(board, reply)) reply = 0;
+  makemove_takeback<color ^ 1>(board, move);
+  makemove_genmaps(board);
+  return reply;
+}
+
+// Whether the clock says to start no further iteration: the share grows while the best move
+// changes and when the score falls, and shrinks while it stays the same.
+bool out_of_time(double changes, int stable_iterations, int score_drop) {
+  if (!search_state.is_in_time_manage_mode.load()) return false;
+  const int64_t allotted = search_state.allotted_time.load();
+  const int64_t elapsed = clock_now_ms() - search_state.start.load();
+  double scale = 0.7 + changes;
+  if (stable_iterations >= 6) scale *= 0.7;
+  if (score_drop > 25) scale *= 1.25;
+  if (score_drop > 60) scale *= 1.25;
+  if (scale > 2.0) scale = 2.0;
+  return static_cast<double>(elapsed) > static_cast<double>(allotted) * 0.5 * scale;
+}
+
+template <unsigned color>
+Move iterate(Board* copy, uint8_t max_depth, bool report) {
+  const int64_t search_start = clock_now_ms();
+  SearchResult result;
+  copy->root_color = color;
+  search_state.node_count.store(1);
+
+  StrongPly stack_storage[STRONG_STACK_BEFORE + STRONG_MAX_PLY + 2];
+  for (StrongPly& p : stack_storage) {
+    p.eval = NO_EVAL;
+    p.piece_to = -1;
+  }
+  StrongPly* root = stack_storage + STRONG_STACK_BEFORE;
+
+  uint32_t moves[MAX_MOVES];
+  const unsigned n = movegen_generate<color, true>(copy, moves);
+  Move best_move = n > 0 ? static_cast<Move>(moves[0]) : 0;
+  if (n == 0 && report)
+    search_set_results<color, true>(result, copy, 1, in_check(*copy) ? MATED : 0, 0, search_start);
+
+  int score = 0;
+  double changes = 0;
+  int stable = 0;
+  int best_score_seen = -STRONG_INFINITE;
+  const int last_depth = max_depth < STRONG_MAX_PLY - 8 ? max_depth : STRONG_MAX_PLY - 8;
+  for (int depth = 1; n > 0 && depth <= last_depth; depth++) {
+    int delta = ASPIRATION_DELTA;
+    int alpha = -STRONG_INFINITE, beta = STRONG_INFINITE;
+    if (depth >= ASPIRATION_DEPTH) {
+      alpha = score - delta > -STRONG_INFINITE ? score - delta : -STRONG_INFINITE;
+      beta = score + delta < STRONG_INFINITE ? score + delta : STRONG_INFINITE;
+    }
+    const Move previous = best_move;
+    int s = 0;
+    for (;;) {
+      root->best_root = best_move;
+      root->ply = 0;
+      s = strong_search<color>(copy, root, depth, alpha, beta, false);
+      makemove_genmaps(copy);
+      if (async_is_stop_command_given.load()) break;
+      if (s <= alpha) {
+        beta = (alpha + beta) / 2;
+        alpha = s - delta > -STRONG_INFINITE ? s - delta : -STRONG_INFINITE;
+      } else if (s >= beta) {
+        best_move = root->best_root;
+        beta = s + delta < STRONG_INFINITE ? s + delta : STRONG_INFINITE;
+      } else {
+        break;
+      }
+      delta += delta / 2;
+    }
+    // A stopped iteration still names a move that beat the window it was searched with.
+    if (root->best_root != 0) best_move = root->best_root;
+    if (async_is_stop_command_given.load()) break;
+    score = s;
+    if (best_score_seen < score) best_score_seen = score;
+    changes = changes / 2 + (best_move != previous && depth > 1 ? 1 : 0);
+    stable = best_move == previous ? stable + 1 : 0;
+    if (report)
+      search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth), s16(score),
+                                      best_move, search_start);
+    if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
+    if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&
+        search_state.is_in_time_manage_mode.load())
+      break;  // a mate found and confirmed
+  }
+
+  search_add_total_nodes(search_state.node_count.load());
+  timecontrol_clear();
+  async_is_currently_searching.store(false);
+  async_is_stop_command_given.store(false);
+  if (report) {
+    if (result.move != best_move) {
+      result.move = best_move;
+      result.ponder = reply_move<color>(copy, best_move);
+    }
+    parsing_printbestmove(result.move, result.ponder);
+    return result.move;
+  }
+  return best_move;
+}
+
+}  // namespace
+
+Move strong_iterative(const Board* board, uint8_t max_depth, bool report) {
+  Board copy = *board;
+  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report)
+                               : iterate<BLACK>(&copy, max_depth, report);
+}
