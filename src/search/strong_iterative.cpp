@@ -85,6 +85,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     for (;;) {
       root->best_root = best_move;
       root->ply = 0;
+      root->root_depth = depth;
       s = strong_search<color>(copy, root, depth, alpha, beta, false);
       makemove_genmaps(copy);
       if (async_is_stop_command_given.load()) break;

@@ -118,8 +118,7 @@ void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned 
       score = ORDER_TT;
     } else if (!is_quiet(board, move)) {
       const unsigned victim = board->piece_on[move_to(move)];
-      const int gain = (victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim]) -
-                       static_cast<int>(board->piece_on[move_from(move)] == KING ? 0 : 0);
+      const int gain = victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim];
       // Victim first, then the cheaper attacker (higher piece codes are cheaper, king aside).
       const int attacker = static_cast<int>(board->piece_on[move_from(move)]);
       const int mvv = gain + (attacker == KING ? 0 : attacker);
@@ -191,9 +190,8 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
 
-  const uint64_t key = board->key();
   Move tt_move = 0;
-  if (const TranspositionEntry* e = transpositions_lookup(key)) {
+  if (const TranspositionEntry* e = transpositions_lookup(board->key())) {
     tt_move = e->move;
     if (e->score != NO_SCORE) {
       const int s = from_table(e->score, ply);
@@ -260,6 +258,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   const int ply = stack->ply;
   const bool root = ply == 0;
   const bool pv = beta - alpha > 1;
+  const Move excluded = stack->excluded;
   if (depth <= 0) return quiesce<color>(board, stack, alpha, beta);
   count_node();
   if (stopping()) return 0;
@@ -288,7 +287,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
       tt_score = from_table(e->score, ply);
       tt_depth = e->depth;
       tt_flag = e->flag;
-      if (!pv && tt_depth >= depth &&
+      if (!pv && !excluded && tt_depth >= depth &&
           (tt_flag == exact || (tt_flag == lower_bound && tt_score >= beta) ||
            (tt_flag == upper_bound && tt_score <= alpha)))
         return tt_score;
@@ -298,7 +297,6 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (n == 0) return check ? -STRONG_MATE + ply : search_draw_score(board);
 
   stack[1].ply = ply + 1;
-  stack[1].killers[0] = stack[1].killers[1] = 0;
   stack[2].killers[0] = stack[2].killers[1] = 0;
 
   int eval = NO_EVAL;
@@ -314,7 +312,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   }
   stack->eval = check ? NO_EVAL : eval;
 
-  if (!pv && !check) {
+  if (!pv && !check && !excluded) {
     // Reverse futility: far enough above beta that a shallow search will not come back.
     if (depth <= 8 && eval - 75 * (depth - improving) >= beta && eval < STRONG_MATE_BOUND)
       return eval;
@@ -357,7 +355,8 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   }
 
   // Without a table move, a node worth a deep search is searched a ply shallower first.
-  if (tt_move == 0 && depth >= 4 && (pv || cut)) depth--;
+  if (tt_move == 0 && depth >= 4 && (pv || cut) && !excluded) depth--;
+  const int root_depth = (stack - ply)->root_depth;
 
   const StrongHistory& h = search_state.strong_history;
   const Move counter = stack[-1].piece_to >= 0 ? h.counter[stack[-1].piece_to] : 0;
@@ -377,6 +376,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
     const Move move = static_cast<Move>(entry);
+    if (move == excluded) continue;
     const bool quiet = is_quiet(board, move);
     const int order_score = entry_score(entry);
     quiets_seen += quiet;
@@ -401,10 +401,30 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
       }
     }
 
+    // Singular extension: the table move is extended when every other move falls well short
+    // of its score; when even they reach beta, the node is cut (multi-cut).
+    int extension = 0;
+    if (!root && move == tt_move && !excluded && depth >= 8 && tt_depth >= depth - 3 &&
+        tt_flag != upper_bound && tt_score > -STRONG_MATE_BOUND && tt_score < STRONG_MATE_BOUND &&
+        ply < 2 * root_depth) {
+      const int singular_beta = tt_score - 2 * depth;
+      makemove_genmaps(board);
+      stack->excluded = move;
+      const int v = strong_search<color>(board, stack, (depth - 1) / 2, singular_beta - 1,
+                                         singular_beta, cut);
+      stack->excluded = 0;
+      makemove_genmaps(board);
+      if (stopping()) return 0;
+      if (v < singular_beta)
+        extension = 1;
+      else if (singular_beta >= beta)
+        return singular_beta;
+    }
+
     const int32_t clock = play<color>(board, stack, move);
     searched++;
     const bool gives_check = (board->sides[them].pieces[KING] & board->sides[color].attacks) != 0;
-    const int extension = gives_check && ply < 2 * depth + 8 ? 1 : 0;
+    if (extension == 0 && gives_check && ply < 2 * root_depth) extension = 1;
     const int new_depth = depth - 1 + extension;
 
     int s;
@@ -465,7 +485,8 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (searched == 0) return alpha;
 
   const uint8_t flag = best >= beta ? lower_bound : best > original_alpha ? exact : upper_bound;
-  transpositions_put(key, static_cast<uint8_t>(depth), to_table(best, ply), best_move, flag);
+  if (!excluded)
+    transpositions_put(key, static_cast<uint8_t>(depth), to_table(best, ply), best_move, flag);
   return best;
 }
 

@@ -20,6 +20,8 @@ struct StrongPly {
   Move move = 0;      // the move played from here, 0 for a null move
   int piece_to = -1;  // its piece and target (strong_history.h), -1 for none
   Move killers[2] = {0, 0};
+  Move excluded = 0;   // a move the singular-extension search leaves out
+  int root_depth = 0;  // at the root: the iteration's depth
   Move best_root = 0;  // at the root: the best move of the iteration so far
   int best_root_score = 0;
 };
