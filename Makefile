@@ -4,13 +4,14 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TESTS ?= ON
 RELEASE := build/release
 ASAN := build/asan
+TSAN := build/tsan
 PORTABLE := build/portable
 CMAKE_FLAGS ?=
 FUZZ := build/fuzz
 FUZZ_TARGETS := fen movetext san uci
 FUZZ_SECONDS ?= 60
 
-.PHONY: run engine release asan test unit bench portable fuzz fuzz-build clean format
+.PHONY: run engine release asan tsan test unit bench portable fuzz fuzz-build clean format
 
 configure-release = cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=$(1) \
   $(CMAKE_FLAGS) >/dev/null
@@ -43,6 +44,11 @@ asan:
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
+# The threaded tests under ThreadSanitizer: the engine and a test binary of those tests alone.
+tsan:
+	@cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN) -j $(JOBS) --target unit_tests
+
 # libFuzzer targets, built with clang in a tree of their own.
 fuzz-build:
 	@cmake -S fuzz -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -50,12 +56,14 @@ fuzz-build:
 
 # Unit tests and the built-in suites on the optimised build, the portable build against it
 # (bench signature and evaluation summary), then the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then each fuzz target for 30 s.
+# and UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, then each fuzz
+# target for 30 s.
 test: TESTS = ON
-test: release portable asan fuzz-build
+test: release portable asan tsan fuzz-build
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
 	tests/same_results.sh $(RELEASE)/tavrel $(PORTABLE)/tavrel
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j $(JOBS)
 	cd $(FUZZ) && ctest --output-on-failure -j 4
 
 # Every fuzz target at once, one core each, for FUZZ_SECONDS; what they find stays in

@@ -1,6 +1,7 @@
 // Response times of the engine binary beside this one: "stop" to "bestmove" during deep
-// searches, "isready" to "readyok" under a search, and how far clocked searches run past
-// their allotment.
+// searches, "isready" to "readyok" under a search, how far clocked searches run past their
+// allotment, with and without movestogo; and, in this process, how far "go nodes" searches
+// run past their node limit.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "search/iterative.h"
+#include "search/limits.h"
+#include "search/searchstate.h"
+#include "search/transpositions.h"
 #include "uci/timemanage.h"
 
 namespace {
@@ -186,6 +191,100 @@ void clock_overrun(const std::string& path) {
               o.median, o.highest);
 }
 
+// Searches under a node limit, run here: the search's nodes past the limit, in % of it.
+void nodes_overshoot() {
+  if (!transpositions_resize(64)) return;
+  double worst = 0, sum = 0;
+  uint64_t worst_limit = 0;
+  int runs = 0;
+  for (uint64_t limit :
+       {uint64_t{2000}, uint64_t{10000}, uint64_t{100000}, uint64_t{1000000}, uint64_t{5000000}}) {
+    for (const char* fen : POSITIONS) {
+      transpositions_clear();
+      SearchLimits limits;
+      limits.nodes = limit;
+      search_limits_set(limits);
+      const Board b = parsing_from_fen_text(fen);
+      search_iterative(&b, 128, false);
+      const double over =
+          100.0 * (static_cast<double>(search_state.nodes_before) - static_cast<double>(limit)) /
+          static_cast<double>(limit);
+      sum += over;
+      runs++;
+      if (over > worst) {
+        worst = over;
+        worst_limit = limit;
+      }
+    }
+  }
+  std::printf(
+      "go nodes (%d searches, limits 2000 to 5000000): largest overshoot %.3f%% of the limit "
+      "(limit %llu), mean %.3f%% (target < 1%%)\n",
+      runs, worst, static_cast<unsigned long long>(worst_limit), sum / runs);
+}
+
+// Clocked searches with movestogo against uci_control_allotment, and whole controls played
+// out: the clock left at the control.
+void movestogo_use(const std::string& path) {
+  Engine e(path);
+  const int64_t clocks[] = {2000, 10000, 60000};
+  const int64_t moves_to_go[] = {1, 2, 5, 20, 40};
+  std::vector<double> used;
+  double worst = -1e9;
+  int over10 = 0, runs = 0;
+  for (int64_t t : clocks)
+    for (int64_t m : moves_to_go) {
+      const char* fen = POSITIONS[runs % 5];
+      const Board b = parsing_from_fen_text(fen);
+      const ClockInput in{t, 0, static_cast<unsigned>((b.sides[0].phase + b.sides[1].phase) & 255),
+                          false, 0};
+      const int64_t a = uci_control_allotment(in, m);
+      if (t >= 60000 && m <= 2) continue;  // a minute of one search says nothing new
+      e.line(std::string("position fen ") + fen);
+      char go[160];
+      std::snprintf(go, sizeof go, "go movestogo %lld wtime %lld btime %lld",
+                    static_cast<long long>(m), static_cast<long long>(t),
+                    static_cast<long long>(t));
+      const auto start = Clock::now();
+      e.line(go);
+      if (!e.wait_for("bestmove", 90000)) std::puts("bestmove missing");
+      const double took = ms_since(start);
+      runs++;
+      used.push_back(took / static_cast<double>(a));
+      worst = std::max(worst, took - static_cast<double>(a));
+      if (took - static_cast<double>(a) > 10) over10++;
+    }
+  const Stats u = stats(used);
+  std::printf(
+      "movestogo searches (%d): time used / allotment: lowest %.2f, median %.2f, largest %.2f; "
+      "largest overrun %.2f ms, %d beyond 10 ms\n",
+      runs, u.lowest, u.median, u.highest, worst, over10);
+
+  // Controls of 10 moves in 3 s and 20 moves in 6 s played out on one position.
+  for (const auto& [moves, clock] : {std::pair<int64_t, int64_t>{10, 3000}, {20, 6000}}) {
+    double left = static_cast<double>(clock);
+    double first = 0, last = 0;
+    for (int64_t m = moves; m >= 1; m--) {
+      e.line(std::string("position fen ") + POSITIONS[m % 5]);
+      char go[160];
+      const auto ms = static_cast<long long>(left);
+      std::snprintf(go, sizeof go, "go wtime %lld btime %lld movestogo %lld", ms, ms,
+                    static_cast<long long>(m));
+      const auto start = Clock::now();
+      e.line(go);
+      if (!e.wait_for("bestmove", 30000)) std::puts("bestmove missing");
+      const double took = ms_since(start);
+      if (m == moves) first = took;
+      last = took;
+      left -= took;
+    }
+    std::printf(
+        "a control of %lld moves in %lld ms: first move %.0f ms, last %.0f ms, %.0f ms left at "
+        "the control (must stay above 0)\n",
+        static_cast<long long>(moves), static_cast<long long>(clock), first, last, left);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -198,5 +297,7 @@ int main() {
   std::printf("engine: %s\n", path.c_str());
   stop_latency(path);
   clock_overrun(path);
+  movestogo_use(path);
+  nodes_overshoot();
   return 0;
 }

@@ -12,11 +12,11 @@
 
 namespace {
 
-// The parts of position `a` that taking a move back must restore in `b`. Taking back a capture or a
-// pawn move leaves the halfmove clock at 0 (only the fifty-move test reads it).
-bool same_position(const Board& a, const Board& b, bool clock_restored) {
+// The parts of position `a` that taking a move back must restore in `b`, the halfmove clock
+// among them.
+bool same_position(const Board& a, const Board& b) {
   if (a.to_move != b.to_move || a.history_index != b.history_index) return false;
-  if (clock_restored ? a.halfmove_clock != b.halfmove_clock : b.halfmove_clock != 0) return false;
+  if (a.halfmove_clock != b.halfmove_clock) return false;
   if (memcmp(a.piece_on, b.piece_on, sizeof a.piece_on)) return false;
   const HistoryEntry &ha = a.current(), &hb = b.current();
   if (ha.key != hb.key || ha.castling != hb.castling || ha.en_passant != hb.en_passant)
@@ -70,15 +70,13 @@ void check_board(const Board& b, const std::string& input) {
 
 void check_one_move(Board* board, Move move, const std::string& input) {
   const Board before = *board;
-  const bool resets_clock =
-      board->piece_on[move_from(move)] == PAWN || board->piece_on[move_to(move)] != NO_PIECE;
   makemove_makef(board, move);
   check_board(*board, input);
   eval_evaluate(board);
   makemove_takebackf(board, move);
   makemove_genmaps(board);
-  if (!same_position(before, *board, !resets_clock))
-    fuzz_fail("take back did not restore the position", input);
+  // The halfmove clock too, after pawn moves and captures as after any other move.
+  if (!same_position(before, *board)) fuzz_fail("take back did not restore the position", input);
 }
 
 void check_moves(Board* board, const std::string& input) {

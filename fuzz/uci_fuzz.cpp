@@ -18,8 +18,6 @@
 
 namespace {
 
-// fgets with the engine's 8192-byte buffer: a longer line arrives in pieces.
-constexpr size_t LINE_MAX_CHARS = 8191;
 // A small table keeps "ucinewgame" and the maintenance pass cheap.
 constexpr int TABLE_MB = 1;
 constexpr long HASH_MB_ALLOWED = 4;
@@ -28,6 +26,7 @@ constexpr long HASH_MB_ALLOWED = 4;
 // maintenance pass, which "tt clean" reaches), and fixed depths stay shallow.
 constexpr long CLOCK_MS_ALLOWED = 50;
 constexpr long SEARCH_DEPTH_ALLOWED = 3;
+constexpr unsigned long long SEARCH_NODES_ALLOWED = 20000;
 constexpr long PERFT_DEPTH_ALLOWED = 2;
 constexpr long TT_PRINT_ALLOWED = 32;
 
@@ -40,8 +39,9 @@ const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption
 std::vector<std::string> tokens_of(const std::string& line) {
   std::vector<char> copy(line.begin(), line.end());
   copy.push_back('\0');
-  std::vector<char*> cut(TOKEN_SLOTS);
-  const int count = uci_tokenize(copy.data(), cut.data(), TOKEN_SLOTS, TokenForm::command);
+  std::vector<char*> cut(uci_count_tokens(copy.data()));
+  const int count =
+      uci_tokenize(copy.data(), cut.data(), static_cast<int>(cut.size()), TokenForm::command);
   return std::vector<std::string>(cut.begin(), cut.begin() + count);
 }
 
@@ -88,6 +88,13 @@ bool allowed(const std::string& line, bool* hash_changed) {
       return static_cast<uint8_t>(number(t[2]) % 256) <= SEARCH_DEPTH_ALLOWED;
     for (size_t i = 1; i + 1 < t.size(); i++) {
       const std::string& k = t[i];
+      // Depth and node limits anywhere on the line end the search, so "do" waits for them.
+      const bool digits = t[i + 1][0] >= '0' && t[i + 1][0] <= '9';
+      if (k == "depth" && digits &&
+          static_cast<uint8_t>(number(t[i + 1]) % 256) > SEARCH_DEPTH_ALLOWED)
+        return false;
+      if (k == "nodes" && digits && strtoull(t[i + 1].c_str(), nullptr, 10) > SEARCH_NODES_ALLOWED)
+        return false;
       const bool timed = k == "wtime" || k == "btime" || k == "winc" || k == "binc" ||
                          !strncmp(k.c_str(), "movetime", 8) || !strncmp(k.c_str(), "time", 4);
       if (timed && number(t[i + 1]) > CLOCK_MS_ALLOWED) return false;
@@ -105,7 +112,8 @@ void command(const char* text) {
 // on it first spares the stop-and-wait its polling sleep in most runs.
 void stop_search() {
   if (async_is_currently_searching.load()) {
-    async_is_stop_command_given.store(true);
+    // As the GUI's "stop": an infinite or pondering search holds its answer until then.
+    command("stop");
     if (currmove.valid()) currmove.wait();
   }
   uci_stop_search_and_wait();
@@ -120,6 +128,7 @@ void fresh_state(bool resize_table) {
   command("setoption name OwnBook value false");
   command("setoption name Contempt value 0");
   command("setoption name Move Overhead value 0");
+  command("setoption name UCI_Chess960 value false");
   command("ucinewgame");
   command("position startpos");
 }
@@ -145,8 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (pos < input.size()) {
       size_t end = input.find('\n', pos);
       end = end == std::string::npos ? input.size() : end + 1;
-      if (end - pos > LINE_MAX_CHARS) end = pos + LINE_MAX_CHARS;
-      // fgets hands over text up to the first NUL of what it read.
+      // The engine reads each line whole and hands over text up to its first NUL.
       std::string line = input.substr(pos, end - pos);
       pos = end;
       line.resize(strlen(line.c_str()));

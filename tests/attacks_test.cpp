@@ -78,13 +78,14 @@ TEST(Keys, OnlyTheUsedSlotsAreDrawn) {
   int drawn = 0;
   for (unsigned i = 0; i < 832; i++) {
     const bool piece = i < 768;
-    const bool castle = i == 768 || i == 775 || i == 824 || i == 831;
+    // Castling rights on every home-rank square: the corners, and Chess960's inner rooks.
+    const bool castle = (i >= 768 && i <= 775) || (i >= 824 && i <= 831);
     const bool en_passant = (i >= 784 && i <= 791) || (i >= 808 && i <= 815);
     const bool used = piece || castle || en_passant || i == HASH_BLACK_TO_MOVE;
     EXPECT_EQ(hashes[i] != 0, used) << i;
     drawn += hashes[i] != 0;
   }
-  EXPECT_EQ(drawn, 789);
+  EXPECT_EQ(drawn, 801);
   EXPECT_EQ(piece_key(BLACK, PAWN, H8), hashes[767]);
 }
 

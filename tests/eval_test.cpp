@@ -235,6 +235,27 @@ TEST_F(Eval, TaperUsesThePhaseUnclamped) {
   EXPECT_EQ(terms_of("4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1").phase, 0);
 }
 
+// Promoted queens on one side: far more than the opening material, the score held at the limit
+// by both counting paths and in the report's last line.
+TEST_F(Eval, HugeMaterialStaysWithinTheLimit) {
+  const char* const fens[] = {
+      "1N1Q1Q2/2Q5/1R6/QQ1K1B2/Q1Q5/3RQ2B/4Q3/4N2k w - - 0 1",
+      "N6Q/4QBQN/5R2/1k5B/3QK2Q/2Q5/Q7/4Q2Q w - - 0 1",
+      "QQNQ4/3Q4/1K1Q1RQ1/3Q4/8/1QB1k3/2Q5/8 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    for (const std::string& f : {std::string(fen), mirrored(fen)}) {
+      const Board b = parsing_from_fen_text(f.c_str());
+      const int white_view = b.to_move == WHITE ? 1 : -1;
+      const int expected = f == fen ? EVAL_LIMIT : -EVAL_LIMIT;
+      EXPECT_EQ(eval_evaluate(&b) * white_view, expected) << f;
+      EXPECT_EQ(eval_evaluate_scalar(&b) * white_view, expected) << f;
+      EXPECT_EQ(eval_terms(&b).score, expected) << f;
+      EXPECT_GT(eval_terms(&b).phase, 24) << f;
+    }
+  }
+}
+
 std::string report_of(const std::string& fen) {
   const Board b = parsing_from_fen_text(fen.c_str());
   testing::internal::CaptureStdout();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,46 @@ TEST(MakeTakeback, EveryMoveOfTheSuitePositionsTwoPliesDeep) {
   }
 }
 
+// A game of 1100 plies (random legal moves, never into a position without replies): the ring
+// holds the keys of the last 256 positions, and 255 take backs restore each of them in turn,
+// across the index's wrap from 0 to 255.
+TEST(MakeTakeback, LongGameKeepsTheLastRingOfPositions) {
+  constexpr int PLIES = 1100;
+  std::mt19937 pick(20240607);
+  Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  std::vector<Board> states{b};
+  std::vector<Move> moves;
+  for (int ply = 0; ply < PLIES; ply++) {
+    uint32_t list[MAX_MOVES] = {};
+    const unsigned n = movegen_generate_all(&b, list);
+    ASSERT_GT(n, 0u) << ply;
+    Move chosen = MOVE_NONE;
+    for (unsigned tries = 0; tries < n && chosen == MOVE_NONE; tries++) {
+      const Move m = static_cast<Move>(list[(pick() + tries) % n]);
+      Board next = b;
+      makemove_makef(&next, m);
+      uint32_t replies[MAX_MOVES];
+      if (movegen_generate_all(&next, replies) > 0) chosen = m;
+    }
+    ASSERT_NE(chosen, MOVE_NONE) << ply;
+    makemove_makef(&b, chosen);
+    moves.push_back(chosen);
+    states.push_back(b);
+  }
+  ASSERT_EQ(b.history_index, PLIES % 256);
+  for (int back = 0; back < 256; back++)
+    EXPECT_EQ(b.history[static_cast<uint8_t>(b.history_index - back)].key,
+              states[PLIES - back].key())
+        << back;
+  for (int back = 1; back < 256; back++) {
+    makemove_takebackf(&b, moves[PLIES - back]);
+    makemove_genmaps(&b);
+    b.halfmove_clock = states[PLIES - back].halfmove_clock;  // not restored after a capture
+    expect_same(b, states[PLIES - back], "taken back to ply " + std::to_string(PLIES - back));
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
 TEST(MakeTakeback, HalfmoveClock) {
   Board b = read("4k3/8/8/8/8/8/4P3/4K1N1 w - - 7 1");
   makemove_makef(&b, parsing_move_from_uci("g1f3"));
@@ -187,6 +228,49 @@ TEST(MakeTakeback, HalfmoveClock) {
   makemove_genmaps(&b);
   makemove_makef(&b, parsing_move_from_uci("e2e4"));
   EXPECT_EQ(b.halfmove_clock, 0);
+}
+
+TEST(MakeTakeback, HalfmoveClockIsRestoredExactly) {
+  // Pawn moves, captures, promotions, en passant and castling reset the clock; taking any of
+  // them back brings back the clock as it was.
+  const struct {
+    const char* fen;
+    const char* move;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K1N1 w - - 37 60", "e2e4"},
+      {"4k3/8/8/8/8/8/4P3/4K1N1 w - - 37 60", "e2e3"},
+      {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 52 70", "e4d5"},
+      {"4k3/8/8/3p4/4P3/8/8/4K3 b - - 52 70", "d5e4"},
+      {"4k3/8/8/3p4/8/2N5/8/4K3 w - - 52 70", "c3d5"},
+      {"1n2k3/P7/8/8/8/8/8/4K3 w - - 12 40", "a7b8q"},
+      {"1n2k3/P7/8/8/8/8/8/4K3 w - - 12 40", "a7a8n"},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 40", "e5d6"},
+      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 99 80", "e1g1"},
+      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 99 80", "a1a2"},
+  };
+  for (const auto& c : cases) {
+    Board b = read(c.fen);
+    const int32_t before = b.halfmove_clock;
+    const Move m = parsing_move_from_uci(c.move);
+    ASSERT_TRUE(parsing_is_valid_move(&b, m)) << c.fen << " " << c.move;
+    makemove_makef(&b, m);
+    makemove_takebackf(&b, m);
+    EXPECT_EQ(b.halfmove_clock, before) << c.fen << " " << c.move;
+  }
+  // Two plies deep, inside a line: each take back restores its own clock.
+  Board b = read("4k3/8/8/8/8/8/4P3/4K1N1 w - - 90 60");
+  makemove_makef(&b, parsing_move_from_uci("g1f3"));
+  makemove_makef(&b, parsing_move_from_uci("e8d7"));
+  makemove_makef(&b, parsing_move_from_uci("e2e4"));
+  EXPECT_EQ(b.halfmove_clock, 0);
+  makemove_takebackf(&b, parsing_move_from_uci("e2e4"));
+  EXPECT_EQ(b.halfmove_clock, 92);
+  makemove_genmaps(&b);
+  makemove_takebackf(&b, parsing_move_from_uci("e8d7"));
+  EXPECT_EQ(b.halfmove_clock, 91);
+  makemove_genmaps(&b);
+  makemove_takebackf(&b, parsing_move_from_uci("g1f3"));
+  EXPECT_EQ(b.halfmove_clock, 90);
 }
 
 TEST(MakeTakebackDeath, NullMoveIsRefused) {

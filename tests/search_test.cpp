@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <random>
@@ -19,6 +20,7 @@
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/iterative.h"
+#include "search/limits.h"
 #include "search/movepick.h"
 #include "search/searchstate.h"
 #include "search/searchtests.h"
@@ -166,6 +168,26 @@ TEST_F(Search, RepetitionLooksBackTwoToSixteenPliesAcrossTheRingStart) {
   }
 }
 
+// Knight moves out and back, 1030 plies: every position from the fourth ply on repeats the one
+// four plies before, also where the ring's index wraps and the look back crosses it.
+TEST_F(Search, RepetitionInAGameLongerThanTheRing) {
+  const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (int ply = 1; ply <= 1030; ply++) {
+    makemove_makef(&b, mv(cycle[(ply - 1) % 4]));
+    ASSERT_EQ(b.history_index, ply % 256);
+    EXPECT_EQ(search_is_repetition(&b), ply >= 4) << ply;
+  }
+  // After a pawn move nothing repeats until the knights have come round again.
+  makemove_makef(&b, mv("e2e4"));
+  EXPECT_FALSE(search_is_repetition(&b));
+  const char* const back[] = {"f6g8", "f3g1", "g8f6", "g1f3"};
+  for (int ply = 1; ply <= 16; ply++) {
+    makemove_makef(&b, mv(back[(ply - 1) % 4]));
+    EXPECT_EQ(search_is_repetition(&b), ply >= 4) << ply;
+  }
+}
+
 TEST_F(Search, OneReplyKeepsTheDepthAndStoresNothing) {
   // Black's king has one legal move, h8h7.
   const char* fen = "7k/8/8/8/8/8/8/K5R1 b - - 0 1";
@@ -206,7 +228,7 @@ TEST_F(Search, TableCutOffsNeedDepthAndAUsableBound) {
     transpositions_clear();
     Board b = read(fen);
     transpositions_put(b.key(), r.stored_depth, r.score, mv("f1c4"), r.flag);
-    transpositions_entry(transpositions_probe(b.key())).age = 5;
+    transpositions_set_age(transpositions_probe(b.key()), 5);
     const int16_t s = node(b, 4, r.alpha, r.beta);
     if (r.cut) {
       EXPECT_EQ(s, r.expected) << int(r.stored_depth) << " " << r.score;
@@ -378,7 +400,7 @@ TEST_F(Table, StoreAndProbeWalkTheWindow) {
   EXPECT_EQ(e.age, 12);
   EXPECT_EQ(transpositions_entry(102).age, 0);
   // A low-age slot earlier in the window takes the new copy; the old one stays behind.
-  transpositions_entry(100).age = 3;
+  transpositions_set_age(100, 3);
   transpositions_put(b, 5, 44, 4, exact);
   EXPECT_EQ(transpositions_entry(100).key, b);
   EXPECT_EQ(transpositions_entry(101).key, b);
@@ -438,17 +460,19 @@ TEST_F(Table, AgesFallWithEachPassAndAFoundEntryRevives) {
   }
   // Empty now, but still found by its key; the refresh brings it back at age 2.
   ASSERT_EQ(transpositions_probe(k), 300);
-  TranspositionEntry* e = transpositions_lookup(k);
-  ASSERT_NE(e, nullptr);
+  const std::optional<TranspositionEntry> e = transpositions_lookup(k);
+  ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->age, 2);
+  EXPECT_EQ(e->key, k);
+  EXPECT_EQ(e->move, 1);
+  EXPECT_EQ(e->score, 9);
   // Refreshes add 2 while the age is at most 11, so it never passes 13.
   for (int i = 0; i < 10; i++) transpositions_lookup(k);
-  EXPECT_EQ(e->age, 12);
-  e->age = 11;
-  transpositions_lookup(k);
-  EXPECT_EQ(e->age, 13);
-  transpositions_lookup(k);
-  EXPECT_EQ(e->age, 13);
+  EXPECT_EQ(transpositions_entry(300).age, 12);
+  transpositions_set_age(300, 11);
+  EXPECT_EQ(transpositions_lookup(k)->age, 13);
+  EXPECT_EQ(transpositions_lookup(k)->age, 13);
+  EXPECT_EQ(transpositions_entry(300).age, 13);
 }
 
 TEST_F(Table, MaintenanceMovesEntriesBackTowardTheirSlot) {
@@ -456,7 +480,7 @@ TEST_F(Table, MaintenanceMovesEntriesBackTowardTheirSlot) {
   transpositions_put(a, 1, 1, 1, exact);  // slot 400
   transpositions_put(b, 1, 2, 2, exact);  // slot 401
   transpositions_put(c, 1, 3, 3, exact);  // slot 402
-  transpositions_entry(400).age = 1;      // empties in the next pass
+  transpositions_set_age(400, 1);         // empties in the next pass
   transpositions_clean();
   EXPECT_EQ(transpositions_entry(400).key, b);
   EXPECT_EQ(transpositions_entry(400).age, 11);
@@ -477,6 +501,80 @@ TEST_F(Table, EveryStoreCountsTowardTheNextPass) {
   transpositions_put(key_at(20, 1), 1, 0, 0, exact);  // the freq-th store: pass first
   EXPECT_EQ(transpositions_entry(10).age, 11);
   EXPECT_EQ(transpositions_entry(20).age, 12);
+}
+
+// Up to the default size a maintenance step is the pass over the whole table, first slot to
+// last, as the search and "go" have always run it.
+TEST_F(Table, DefaultSizeIsSweptWholeInOneStep) {
+  ASSERT_TRUE(transpositions_resize(TT_DEFAULT_MB));
+  const uint64_t size = transpositions_size();
+  transpositions_put(size, 1, 0, 0, exact);             // slot 0
+  transpositions_put(2 * size - 1, 1, 0, 0, exact);     // the last slot
+  transpositions_put(size + size / 2, 1, 0, 0, exact);  // the middle
+  for (uint8_t age : {11, 10}) {
+    transpositions_clean_slice();
+    for (uint64_t slot : {uint64_t{0}, size - 1, size / 2})
+      EXPECT_EQ(transpositions_entry(static_cast<int>(slot)).age, age) << slot;
+  }
+}
+
+// A larger table is swept in equal slices, one per step, at a step every size / 24 / slices
+// stores: the whole table as often as before, but no step longer than a default table's pass.
+TEST_F(Table, LargerTablesAreSweptInSlices) {
+  constexpr int MB = 513;  // five slices
+  ASSERT_TRUE(transpositions_resize(MB));
+  const int64_t size = transpositions_size();
+  const int64_t slice = (size + 4) / 5;
+  const int64_t slots[] = {0, slice - 1, slice, 4 * slice, size - 1};
+  for (int64_t s : slots) transpositions_put(static_cast<uint64_t>(size + s), 1, 0, 0, exact);
+  auto ages = [&] {
+    std::vector<int> a;
+    for (int64_t s : slots) a.push_back(transpositions_entry(static_cast<int>(s)).age);
+    return a;
+  };
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 12, 12, 12}));
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 11, 12, 12}));
+  transpositions_clean_slice();
+  transpositions_clean_slice();
+  transpositions_clean_slice();
+  EXPECT_EQ(ages(), (std::vector<int>{11, 11, 11, 11, 11}));
+  transpositions_clean();  // every slice once more
+  EXPECT_EQ(ages(), (std::vector<int>{10, 10, 10, 10, 10}));
+
+  // The step comes with the (size / 24 / 5)-th store since the last one and takes the first
+  // slice again.
+  const int freq = static_cast<int>(size / 24 / 5);
+  const uint64_t other = static_cast<uint64_t>(2 * size + 2 * slice);
+  for (int i = 1; i < freq; i++) transpositions_put(other, 1, 0, 0, exact);
+  EXPECT_EQ(ages(), (std::vector<int>{10, 10, 10, 10, 10}));
+  transpositions_put(other, 1, 0, 0, exact);
+  EXPECT_EQ(ages(), (std::vector<int>{9, 9, 10, 10, 10}));
+}
+
+// Several threads zero a large table: nothing of it is left, from the first slot to the last.
+TEST_F(Table, ClearAndResizeZeroEveryPartOfALargeTable) {
+  constexpr int MB = 513;
+  ASSERT_TRUE(transpositions_resize(MB));
+  const int64_t size = transpositions_size();
+  std::vector<int64_t> slots;
+  for (int64_t s = 0; s < size; s += 999983) slots.push_back(s);
+  slots.push_back(size / 2 - 1);
+  slots.push_back(size / 2);
+  slots.push_back(size - 1);
+  for (int round = 0; round < 2; round++) {
+    for (int64_t s : slots) transpositions_put(static_cast<uint64_t>(size + s), 7, 1, 1, exact);
+    for (int64_t s : slots) ASSERT_EQ(transpositions_entry(static_cast<int>(s)).age, 12);
+    if (round == 0)
+      transpositions_clear();
+    else
+      ASSERT_TRUE(transpositions_resize(MB));
+    for (int64_t s : slots) {
+      const TranspositionEntry& e = transpositions_entry(static_cast<int>(s));
+      EXPECT_EQ(e.key | e.move | e.score | e.flag | e.depth | e.age, 0u) << s << " " << round;
+    }
+  }
 }
 
 TEST_F(Table, ClearAndResize) {
@@ -500,7 +598,7 @@ TEST_F(Table, StatusOfEmptyAndFilledTables) {
   transpositions_put(key_at(50, 1), 1, 0, 0, exact);
   transpositions_put(key_at(50, 2), 1, 0, 0, exact);
   transpositions_put(key_at(50, 3), 1, 0, 0, exact);
-  transpositions_entry(50).age = 6;
+  transpositions_set_age(50, 6);
   testing::internal::CaptureStdout();
   transpositions_print_status();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -710,6 +808,30 @@ TEST_F(Root, FindsMatesAndPromotions) {
   }
 }
 
+// Nine queens and more: the static score stays below the mate scores, so the mate is found.
+TEST_F(Root, MateInOneAmongManyQueens) {
+  const char* const fens[] = {
+      "1N1Q1Q2/2Q5/1R6/QQ1K1B2/Q1Q5/3RQ2B/4Q3/4N2k w - - 0 1",
+      "8/3k4/3B4/Q1Q3Q1/5Q2/Q2K1Q2/1QQ5/1Q6 w - - 0 1",
+      "4Q2Q/Q3Q3/8/8/Q6Q/Q1Q1Q3/8/2K2k2 w - - 0 1",
+      "1Q1Q4/8/QK5Q/5Q2/1Q3Q1B/1QQ4R/8/6k1 w - - 0 1",
+      "4n2K/4q3/3rq2b/q1q5/qq1k1b2/1r6/2q5/1n1q1q2 b - - 0 1",
+      "6K1/8/1qq4r/1q3q1b/5q2/qk5q/8/1q1q4 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    transpositions_clear();
+    const Board b = read(fen);
+    EXPECT_LE(std::abs(eval_evaluate(&b)), EVAL_LIMIT) << fen;
+    const Move got = search_iterative(&b, 4, false);
+    ASSERT_TRUE(parsing_is_valid_move(&b, got)) << fen;
+    Board after = b;
+    makemove_makef(&after, got);
+    uint32_t replies[MAX_MOVES];
+    EXPECT_TRUE(in_check(after)) << fen << " " << text_of(got);
+    EXPECT_EQ(movegen_generate_all(&after, replies), 0u) << fen << " " << text_of(got);
+  }
+}
+
 TEST_F(Root, ReportLinesPonderAndMateScore) {
   const Board b = read("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
   testing::internal::CaptureStdout();
@@ -757,6 +879,75 @@ TEST_F(Root, InfoLineWalksTheTableForTheVariationAndThePonderMove) {
   search_set_results<WHITE, true>(result, &b, 2, 0, mv("d2d4"), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find(" pv d2d4\n"), std::string::npos);
   EXPECT_EQ(result.ponder, 0);
+}
+
+TEST_F(Root, FiftyMoveRuleHoldsAfterTakingBackPawnMovesAndCaptures) {
+  // One ply from the fifty-move draw: only a pawn move keeps the won game. Every depth must see
+  // it, which needs the clock restored exactly when the search takes its moves back.
+  for (uint8_t depth = 2; depth <= 8; depth++) {
+    transpositions_clear();
+    Board b = parsing_from_fen_text("8/8/4k3/8/8/8/P7/R3K3 w - - 99 80");
+    const std::string got = text_of(search_iterative(&b, depth, false));
+    EXPECT_TRUE(got == "a2a3" || got == "a2a4") << int(depth) << " " << got;
+  }
+}
+
+TEST_F(Root, NodeLimitCountsEveryIterationAndStopsWithinOnePercent) {
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  for (const char* fen : fens)
+    for (uint64_t limit : {uint64_t{10000}, uint64_t{100000}, uint64_t{1000000}}) {
+      transpositions_clear();
+      SearchLimits limits;
+      limits.nodes = limit;
+      search_limits_set(limits);
+      Board b = parsing_from_fen_text(fen);
+      const Move got = search_iterative(&b, 128, false);
+      EXPECT_NE(got, 0);
+      const uint64_t total = search_state.nodes_before;
+      EXPECT_GE(total, limit) << fen;
+      EXPECT_LE(total, limit + limit / 100) << fen << " " << limit;
+      EXPECT_FALSE(async_is_stop_command_given.load());
+    }
+  // The limits were the one search's: the next one runs to its depth.
+  Board b = parsing_from_fen_text(fens[0]);
+  search_iterative(&b, 5, false);
+  EXPECT_EQ(search_state.node_limit, UINT64_MAX);
+}
+
+TEST_F(Root, ListedRootMovesOnly) {
+  SearchLimits limits;
+  limits.root_moves[0] = parsing_move_from_uci("h2h3");
+  limits.root_moves[1] = parsing_move_from_uci("a2a3");
+  limits.root_count = 2;
+  search_limits_set(limits);
+  Board b = parsing_from_fen_text("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const std::string got = text_of(search_iterative(&b, 5, false));
+  EXPECT_TRUE(got == "h2h3" || got == "a2a3") << got;
+  // The restricted root writes no root entry that a later full search would trust.
+  EXPECT_FALSE(table_has(b.key()));
+}
+
+TEST_F(Root, TableMoveThatIsNotLegalAfterTheBestMoveIsNoPonderMove) {
+  // An entry torn by another thread or a key collision may hold any move: here one of White's.
+  const Board start = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const char* reply : {"e2e4", "e7e4", "g1f3"}) {
+    Board b = start;
+    Board after = start;
+    makemove_makef(&after, mv("d2d4"));
+    transpositions_clear();
+    transpositions_put(after.key(), 3, 0, mv(reply), exact);
+    SearchResult result;
+    testing::internal::CaptureStdout();
+    search_set_results<WHITE, true>(result, &b, 3, 0, mv("d2d4"), 0);
+    const std::string line = testing::internal::GetCapturedStdout();
+    // The variation walk leaves the move out as well.
+    EXPECT_NE(line.find(" pv d2d4\n"), std::string::npos) << reply << ": " << line;
+    EXPECT_EQ(result.ponder, 0) << reply;
+  }
 }
 
 TEST_F(Root, ExactDeepEntryAnswersTheRootUnlessItRepeats) {

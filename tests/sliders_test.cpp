@@ -13,15 +13,6 @@
 
 namespace {
 
-Bitboard rook_rays(unsigned sq, Bitboard occ) {
-  return ray_attacks<NORTH>(sq, occ) | ray_attacks<EAST>(sq, occ) | ray_attacks<SOUTH>(sq, occ) |
-         ray_attacks<WEST>(sq, occ);
-}
-Bitboard bishop_rays(unsigned sq, Bitboard occ) {
-  return ray_attacks<NORTH_EAST>(sq, occ) | ray_attacks<SOUTH_EAST>(sq, occ) |
-         ray_attacks<SOUTH_WEST>(sq, occ) | ray_attacks<NORTH_WEST>(sq, occ);
-}
-
 TEST(Sliders, LookupsEqualTheBlockedRayRule) {
   std::mt19937_64 random(12345);
   for (unsigned sq = 0; sq < 64; sq++) {

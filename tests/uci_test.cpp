@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+// GCC 12 reports a false "maybe uninitialized" inside libstdc++'s regex in the sanitizer build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +101,55 @@ TEST(Allotment, Ponderhit) {
   EXPECT_EQ(uci_ponderhit_allotment(1000, 1200), 500);
 }
 
+TEST(Allotment, MovesToGoWorkedExamples) {
+  struct Case {
+    const char* name;
+    ClockInput in;
+    int64_t moves;
+    int64_t expected;
+  } cases[] = {
+      // (60000 - 20 x 10) x (4 x 29 + 19) / (4 x 29 x 20)
+      {"one minute for 20 moves", {60000, 0, 24, false, 0}, 20, 3479},
+      {"the last move before the control", {60000, 0, 24, false, 0}, 1, 59990 * 9 / 10},
+      {"two moves left", {60000, 0, 24, false, 0}, 2, 59980 * 45 / 88},
+      {"overhead on every move", {60000, 0, 24, false, 100}, 20, (60000 - 2200) * 135 / 2320},
+      {"increments before the control",
+       {60000, 1000, 24, false, 0},
+       10,
+       (60000 + 9000 - 100) * 85 / 760},
+      {"ponder and phase change nothing", {60000, 0, 4, true, 0}, 20, 3479},
+      {"clock below 50 ms", {40, 0, 24, false, 0}, 5, -1},
+      {"clock within two increments", {1000, 600, 24, false, 0}, 5, 300},
+      {"margins above the clock", {300, 0, 24, false, 50}, 40, (300 - 60 * 40) * 9 / 10},
+  };
+  for (const Case& c : cases) EXPECT_EQ(uci_control_allotment(c.in, c.moves), c.expected) << c.name;
+  const ClockInput huge{INT64_MAX, INT64_MAX, 24, false, 0};
+  EXPECT_GT(uci_control_allotment(huge, 1000000), 0);
+}
+
+TEST(Allotment, MovesToGoNeverRunsTheClockOutBeforeTheControl) {
+  // Plays whole controls, each move spending its allotment and the overhead; the clock must
+  // reach the control with time left, and each move gets a fair share of what remains.
+  for (int64_t clock : {int64_t{2000}, int64_t{60000}, int64_t{900000}})
+    for (int64_t inc : {int64_t{0}, int64_t{100}})
+      for (int64_t overhead : {int64_t{0}, int64_t{30}})
+        for (int64_t moves : {int64_t{1}, int64_t{2}, int64_t{10}, int64_t{40}}) {
+          int64_t left = clock;
+          for (int64_t m = moves; m >= 1; m--) {
+            const int64_t a = uci_control_allotment({left, inc, 24, false, overhead}, m);
+            ASSERT_GT(a, 0) << clock << " " << m;
+            // Within two increments the clock gets half an increment, as without movestogo.
+            if (left > 2 * inc) {
+              EXPECT_GE(a * m * 10 + 10, (left - (overhead + 10) * m) * 9) << clock << " " << m;
+            }
+            left -= a + overhead;
+            ASSERT_GT(left, 0) << clock << "+" << inc << " overhead " << overhead << ", " << moves
+                               << " moves, at " << m;
+            left += inc;
+          }
+        }
+}
+
 int stopwatch_calls = 0;
 
 TEST(Timer, StopwatchCallsBackOnce) {
@@ -135,6 +189,10 @@ TEST(Uci, Identity) {
       "option name Ponder type check default false",
       "option name OwnBook type check default false",
       "option name Contempt type spin default 0 min -250 max 250",
+      "option name Clear Hash type button",
+      "option name Standard Info type check default false",
+      "option name Threads type spin default 1 min 1 max 256",
+      "option name UCI_Chess960 type check default false",
       "option name Search type combo default Classic var Classic var Strong",
       "uciok",
   };
@@ -201,11 +259,13 @@ TEST(Uci, LongLines) {
     std::string input;
     size_t readyok;
   } cases[] = {
-      {junk511 + "isready\n", 1},  // token 512 is still handled
-      {junk512 + "isready\n", 0},  // token 513 is beyond the table
-      {many + "\nisready\n", 1},   // 4000 tokens: the first 512 are cut, nothing overflows
-      {std::string(8191, ' ') + "isready\n", 1},  // read in two pieces
+      {junk511 + "isready\n", 1},                 // token 512
+      {junk512 + "isready\n", 1},                 // token 513: the table grows with the line
+      {many + "\nisready\n", 1},                  // 4000 tokens, the first a command
+      {many + "isready\n", 0},                    // "d" takes the rest of the line as its arguments
+      {std::string(8191, ' ') + "isready\n", 1},  // one line, however long
       {std::string(9000, 'y') + "\nisready\n", 1},
+      {std::string(9000, 'y') + "isready\n", 0},  // no piece of a line is a line of its own
   };
   for (const Case& c : cases) {
     EngineProcess e;
@@ -249,6 +309,8 @@ TEST(Uci, OptionsAccepted) {
       {"setoption name Move Overhead value 50000", nullptr},
       {"setoption name Move Overhead value 0", nullptr},
       {"setoption name Hash value 1", nullptr},
+      {"setoption name Threads value 256", nullptr},
+      {"setoption name Threads value 1", nullptr},
       {"setoption name Ponder value TRUE", nullptr},
       {"setoption name OwnBook value false", nullptr},
       {"setoption name Clear Hash", nullptr},
@@ -343,6 +405,101 @@ TEST(Uci, IllegalMoveInPositionKeepsThePositionBeforeIt) {
     EXPECT_EQ(e.count_prefix("info string"), 1u) << bad;
     EXPECT_EQ(e.count_prefix(expected_line[0]), 1u) << bad;
     EXPECT_EQ(position_after(cmd), after_e4) << bad;
+  }
+}
+
+// A move list of any length is read whole: GUIs send the whole game with every move.
+std::string shuffles(int plies) {
+  static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::string s;
+  for (int i = 0; i < plies; i++) s += std::string(" ") + cycle[i % 4];
+  return s;
+}
+
+TEST(Uci, LongMoveListsAreReadWhole) {
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  const std::string knight_out = "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R";
+  const std::string start_hash = position_after("").substr(0, position_after("").find('\n'));
+  struct Case {
+    std::string line;
+    std::string fen;  // what "d" shows afterwards
+  } cases[] = {
+      {"position startpos moves" + shuffles(600), start + " w KQkq - 600"},
+      {"position startpos moves" + shuffles(601), knight_out + " b KQkq - 601"},
+      {"position fen " + start + " w KQkq - 0 1 moves" + shuffles(1004), start + " w KQkq - 1004"},
+      // Longer than 8191 characters.
+      {"position startpos moves" + shuffles(2001), knight_out + " b KQkq - 2001"},
+      // The bad move is found past the 512th token; the moves before it stay played.
+      {"position startpos moves" + shuffles(1000) + " e2e5 e2e4", start + " w KQkq - 1000"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line(c.line);
+    e.line("d");
+    e.line("go depth 1");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.fen;
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("fen: " + c.fen), 1u) << c.fen << join(e.lines);
+    if (c.fen.rfind(start + " ", 0) == 0) {
+      EXPECT_EQ(e.count_prefix(start_hash), 1u) << c.fen;
+    }
+    EXPECT_EQ(e.count_prefix("info string"), c.line.find("e2e5") == std::string::npos ? 0u : 1u);
+    // The move answers for the side to move: from White's first two ranks or Black's last two.
+    const std::string best = e.lines.back();
+    ASSERT_EQ(best.rfind("bestmove ", 0), 0u);
+    const char rank = best[10];
+    const bool white = c.fen.find(" w ") != std::string::npos;
+    EXPECT_TRUE(white ? rank == '1' || rank == '2' : rank == '7' || rank == '8') << best;
+  }
+}
+
+// A game of more than a thousand plies (every pawn push resets the fifty-move count, 88 plies
+// of knight moves between) searches and prints exactly as the short game that reaches the same
+// position through the same last 16 positions: the history ring wraps without a trace.
+TEST(Uci, GamesLongerThanTheHistoryRing) {
+  const char* const pushes[] = {"a2a3", "a7a6", "a3a4", "a6a5", "b2b3", "b7b6", "b3b4", "b6b5",
+                                "c2c3", "c7c6", "c3c4", "c6c5", "d2d3", "d7d6", "d3d4", "d6d5",
+                                "e2e3", "e7e6", "e3e4", "e6e5", "h2h3", "h7h6", "h3h4", "h6h5"};
+  std::string short_game = "position startpos moves", long_game = short_game;
+  for (size_t i = 0; i < std::size(pushes); i += 2) {
+    long_game += shuffles(88);
+    for (std::string* g : {&short_game, &long_game})
+      *g += std::string(" ") + pushes[i] + " " + pushes[i + 1];
+  }
+  short_game += shuffles(16);
+  long_game += shuffles(16);
+  ASSERT_GT(std::count(long_game.begin(), long_game.end(), ' ') - 2, 1000);
+  auto transcript = [](const std::string& game) {
+    EngineProcess e;
+    e.line(game);
+    e.line("d");
+    e.line("go depth 7");
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+    EXPECT_EQ(e.finish(), 0);
+    std::vector<std::string> out;
+    static const std::regex nps(R"( nps \d+)");
+    for (const std::string& l : e.replies()) out.push_back(std::regex_replace(l, nps, ""));
+    return out;
+  };
+  const std::vector<std::string> expected = transcript(short_game);
+  ASSERT_GT(expected.size(), 10u);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(),
+                       "fen: rnbqkbnr/5pp1/8/ppppp2p/PPPPP2P/8/5PP1/RNBQKBNR w KQkq - 16"),
+            1);
+  EXPECT_EQ(transcript(long_game), expected);
+}
+
+// The book is for the first moves since the position was set; a game that has filled the
+// history ring is past it even when the ring's index has come round to a book ply.
+TEST(Uci, BookIsNotConsultedOnceTheRingHasWrapped) {
+  for (int plies : {0, 256, 260}) {
+    EngineProcess e;
+    e.line("setoption name OwnBook value true");
+    e.line("position startpos moves" + shuffles(plies));
+    e.line("go depth 3");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << plies;
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("info depth 3"), plies == 0 ? 0u : 1u) << plies;
   }
 }
 
@@ -537,16 +694,21 @@ TEST(Go, QuitOrEndOfInputDuringSearch) {
   EXPECT_EQ(e.count_prefix("readyok"), 0u);
 }
 
-TEST(Go, PonderRefusedWhileOptionOff) {
-  EngineProcess e;
-  e.line("go ponder wtime 60000 btime 60000");
-  e.line("ponderhit");
-  e.line("isready");
-  ASSERT_TRUE(e.read_line("readyok"));
-  e.drain(200);
-  e.line("quit");
-  EXPECT_EQ(e.finish(), 0);
-  EXPECT_EQ(e.replies(), std::vector<std::string>{"readyok"});
+TEST(Go, PonderRunsWhileOptionOff) {
+  // The option only says that pondering may happen: the search runs and ends as any other.
+  for (const char* end : {"ponderhit", "stop"}) {
+    EngineProcess e;
+    e.line("go ponder wtime 60000 btime 60000");
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok"));
+    EXPECT_FALSE(e.read_until(is_bestmove, 300)) << end;
+    e.line(end);
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << end;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_GT(e.count_prefix("info depth"), 0u) << end;
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << end;
+  }
 }
 
 TEST(Go, PonderThenPonderhit) {
@@ -581,8 +743,10 @@ TEST(Go, PonderingSearchThatEndsByItself) {
   e.line("setoption name Ponder value true");
   e.line("position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
   e.line("go ponder wtime 60000 btime 60000");
-  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  // Done, it still answers only at the ponderhit, and then at once.
+  EXPECT_FALSE(e.read_until(is_bestmove, 300));
   e.line("ponderhit");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
   e.line("position startpos");
   e.line("go wtime 2000 btime 2000");
   ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
@@ -627,6 +791,330 @@ TEST(Go, BookOffSearches) {
 }
 
 // --- Diagnostics ------------------------------------------------------------------------------
+
+// --- Go: every limit, searchmoves, held answers ----------------------------------------------
+
+std::vector<std::string> search_lines(const EngineProcess& e) {
+  std::vector<std::string> out;
+  for (const std::string& l : e.lines)
+    if (l.rfind("info depth ", 0) == 0 && l.find("currmove") == std::string::npos) out.push_back(l);
+  return out;
+}
+
+// The first move of the line's principal variation.
+std::string pv_head(const std::string& line) {
+  const size_t at = line.find(" pv ");
+  return at == std::string::npos ? "" : line.substr(at + 4, line.find(' ', at + 4) - at - 4);
+}
+
+TEST(GoLimits, EveryLimitGivenApplies) {
+  struct Case {
+    const char* line;
+    int depth;  // the deepest iteration reported
+  } cases[] = {
+      {"go depth 5 movetime 100000", 5},
+      {"go movetime 100000 depth 4", 4},
+      {"go nodes 100000000 depth 4", 4},
+      {"go depth 5 wtime 600000 btime 600000", 5},
+      {"go wtime 600000 btime 600000 movestogo 30 depth 4", 4},
+      {"go depth 2 infinite", 2},  // held until "stop", below
+      {"go wtime 40 btime 40 depth 2", 2},
+      {"go wtime 40 btime 40 depth 9", 3},  // the short clock's depth 3 comes first
+      {"go movestogo 20 wtime 40 btime 40", 3},
+      {"go depth 4 searchmoves e2e4 d2d4", 4},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line(c.line);
+    if (std::string(c.line).find("infinite") != std::string::npos) {
+      EXPECT_FALSE(e.read_until(is_bestmove, 300)) << c.line;
+      e.line("stop");
+    }
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.line;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(deepest_info(e), c.depth) << c.line;
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << c.line;
+  }
+}
+
+TEST(GoLimits, MovetimeWithADeepDepthEndsByTheTimer) {
+  // It used to be read as an empty clock: a depth-3 search of a millisecond.
+  for (const char* line : {"go movetime 300 depth 60", "go depth 60 movetime 300"}) {
+    EngineProcess e;
+    e.line(line);
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << line;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_GT(deepest_info(e), 3) << line;
+    EXPECT_LT(deepest_info(e), 60) << line;
+  }
+}
+
+TEST(GoLimits, NodesCountTheWholeSearch) {
+  for (uint64_t nodes : {20000u, 300000u}) {
+    EngineProcess e;
+    e.line("setoption name Standard Info value true");
+    e.line("go nodes " + std::to_string(nodes));
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << nodes;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    const std::vector<std::string> lines = search_lines(e);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(deepest_info(e), 3) << nodes;
+    uint64_t last = 0;
+    for (const std::string& l : lines) {
+      const uint64_t n = std::stoull(l.substr(l.find(" nodes ") + 7));
+      EXPECT_GE(n, last) << l;  // a running total
+      EXPECT_LE(n, nodes) << l;
+      last = n;
+    }
+  }
+}
+
+TEST(GoLimits, MateEndsOnceAForcedMateIsProven) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* score;  // of the last line
+    const char* best;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1", "score mate 1", "a1a8"},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 3", "score mate 1", "a1a8"},
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "go mate 2", "score mate 2", nullptr},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line("setoption name Standard Info value true");
+    e.line(std::string("position fen ") + c.fen);
+    e.line(c.go);
+    EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.go;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    const std::vector<std::string> lines = search_lines(e);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.score), std::string::npos) << lines.back();
+    if (c.best) {
+      EXPECT_EQ(e.count_prefix(std::string("bestmove ") + c.best), 1u) << join(e.lines);
+    }
+  }
+}
+
+TEST(GoLimits, SearchmovesRestrictsTheRoot) {
+  struct Case {
+    const char* line;
+    std::set<std::string> allowed;
+    size_t reported;  // "info string" lines
+  } cases[] = {
+      {"go depth 6 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}, 0},
+      {"go searchmoves h2h3 depth 5", {"h2h3"}, 0},
+      {"go depth 4 searchmoves g1h3 zz e2e5 a7a6 g1h3 e2e4q", {"g1h3"}, 4},
+      {"go searchmoves b1a3 b1c3 nodes 30000", {"b1a3", "b1c3"}, 0},
+      {"go movetime 200 searchmoves f2f3", {"f2f3"}, 0},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line(c.line);
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.line;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("info string searchmoves: illegal move "), c.reported) << c.line;
+    EXPECT_GT(deepest_info(e), 3) << c.line;
+    for (const std::string& l : search_lines(e))
+      EXPECT_EQ(c.allowed.count(pv_head(l)), 1u) << c.line << ": " << l;
+    const std::string best = e.lines.back().substr(9, e.lines.back().find(' ', 9) - 9);
+    EXPECT_EQ(c.allowed.count(best), 1u) << c.line << ": " << e.lines.back();
+  }
+  // With no listed move legal, the whole root is searched.
+  EngineProcess e;
+  e.line("go depth 3 searchmoves e2e5");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("info string searchmoves: illegal move e2e5 skipped"), 1u);
+  EXPECT_EQ(deepest_info(e), 3);
+}
+
+TEST(GoLimits, InfiniteAnswersOnlyAfterStop) {
+  // Searches that run out of work long before "stop": bare kings, mated, stalemated, a depth.
+  const char* const cases[][2] = {
+      {"position fen 8/8/4k3/8/8/8/8/4K3 w - - 0 1", "go infinite"},
+      {"position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "go infinite"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite"},
+      {"position startpos", "go infinite depth 3"},
+      {"position startpos", "go infinite nodes 5000"},
+      {"position startpos", "go infinite movetime 50"},
+      {"position startpos", "go infinite wtime 100 btime 100"},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    e.line(c[0]);
+    e.line(c[1]);
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok"));
+    EXPECT_FALSE(e.read_until(is_bestmove, 400)) << c[0] << " " << c[1];
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok"));  // still answering while it holds
+    e.line("stop");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c[1];
+    e.line("go depth 1");  // and the next search runs
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c[1];
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("bestmove"), 2u) << c[1];
+  }
+}
+
+TEST(GoLimits, PonderThatEndsEarlyAnswersAtThePonderhit) {
+  for (const char* option : {"false", "true"}) {
+    EngineProcess e;
+    e.line(std::string("setoption name Ponder value ") + option);
+    e.line("go ponder wtime 60000 btime 60000 nodes 3000");
+    EXPECT_FALSE(e.read_until(is_bestmove, 400)) << option;
+    e.line("ponderhit");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << option;
+    // A ponder search with no clock keeps its own limits after the ponderhit.
+    e.line("go ponder depth 3");
+    EXPECT_FALSE(e.read_until(is_bestmove, 300)) << option;
+    e.line("ponderhit");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << option;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("bestmove"), 2u) << option;
+    EXPECT_EQ(e.count_prefix("info string - time management BUG"), 0u);
+  }
+}
+
+TEST(GoLimits, FiftyMoveRuleInsideTheSearch) {
+  // One ply from the fifty-move draw: a pawn move keeps the won game.
+  EngineProcess e;
+  e.line("position fen 8/8/4k3/8/8/8/P7/R3K3 w - - 99 80");
+  e.line("go depth 6");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  const std::string& best = e.lines.back();
+  EXPECT_TRUE(best.rfind("bestmove a2a3", 0) == 0 || best.rfind("bestmove a2a4", 0) == 0) << best;
+}
+
+// --- Options: case, Clear Hash, Standard Info -------------------------------------------------
+
+TEST(Options, NamesAndCheckValuesIgnoreCase) {
+  EngineProcess e;
+  e.send(
+      "setoption name hash value 1\nsetoption name MOVE overhead value 7\n"
+      "setoption name standard INFO value True\ngo depth 2\n");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("setoption name HASH value 0");
+  EXPECT_EQ(e.finish(), 1);
+  EXPECT_EQ(e.count_prefix("unknown option"), 0u) << join(e.lines);
+  EXPECT_EQ(e.count_prefix("info depth 2 seldepth "), 1u) << join(e.lines);
+  EXPECT_EQ(e.lines.back(), "hash size was too small 0 vs min 1");
+  struct Case {
+    const char* line;
+    const char* message;
+  } fatal[] = {
+      {"setoption name move OVERHEAD value 50001", "overhead was too big 50001 vs max 50000"},
+      {"setoption name CONTEMPT value 251", "contempt was too big 251 vs max 250"},
+  };
+  for (const Case& c : fatal) {
+    EngineProcess f;
+    EXPECT_EQ(run_engine(f, std::string(c.line) + "\nisready\n"), 1) << c.line;
+    ASSERT_FALSE(f.lines.empty());
+    EXPECT_EQ(f.lines.back(), c.message) << c.line;
+  }
+  // Unknown names keep their message, whatever their case.
+  EngineProcess u;
+  EXPECT_EQ(run_engine(u, "setoption name HASHES value 5\nisready\n"), 0);
+  EXPECT_EQ(u.replies(), (std::vector<std::string>{"unknown option 'HASHES'", "readyok"}));
+}
+
+TEST(Options, ClearHashEmptiesTheTableAndWaitsForTheSearch) {
+  for (const char* clear : {"setoption name Clear Hash", "setoption name clear hash",
+                            "setoption name Clear Hash value x"}) {
+    EngineProcess e;
+    e.line("setoption name Hash value 1");
+    e.line("go depth 4");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+    e.send(std::string("tt status\n") + clear + "\ntt status\n");
+    EXPECT_EQ(e.finish(), 0);
+    std::vector<std::string> entries;
+    for (const std::string& l : e.lines)
+      if (l.rfind("entries = ", 0) == 0) entries.push_back(l);
+    ASSERT_EQ(entries.size(), 2u) << clear;
+    EXPECT_NE(entries[0].rfind("entries = 0/", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1], "entries = 0/65536 (0%)") << clear;
+  }
+  EngineProcess e;
+  e.line("go infinite");
+  e.line("setoption name Clear Hash");
+  ASSERT_TRUE(e.read_line("info string setoption ignored: search running"));
+  e.line("stop");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+}
+
+bool standard_line(const std::string& l) {
+  static const std::regex form(
+      "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) nodes [0-9]+ nps "
+      "[0-9]+ hashfull [0-9]+ time [0-9]+( pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8]"
+      "[qrbn]?)*)?");
+  return std::regex_match(l, form);
+}
+
+TEST(Options, StandardInfoLines) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* last_score;  // nullptr: a centipawn score
+    const char* bestmove;    // nullptr: any
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "go depth 6", nullptr, nullptr},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go depth 4", "score mate 1", "bestmove a1a8"},
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", "go depth 4", "score mate -1", "bestmove a8b8"},
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "go depth 3", "score mate 0", "bestmove 0000"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "score cp 0", "bestmove 0000"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line("setoption name Standard Info value true");
+    e.line(std::string("position fen ") + c.fen);
+    e.line(c.go);
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.fen;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    const std::vector<std::string> lines = search_lines(e);
+    ASSERT_FALSE(lines.empty());
+    uint64_t last = 0;
+    for (const std::string& l : lines) {
+      EXPECT_TRUE(standard_line(l)) << l;
+      const uint64_t n = std::stoull(l.substr(l.find(" nodes ") + 7));
+      EXPECT_GE(n, last) << l;
+      last = n;
+    }
+    const std::string score = c.last_score ? c.last_score : "score cp ";
+    EXPECT_NE(lines.back().find(score), std::string::npos) << lines.back();
+    if (c.bestmove) {
+      EXPECT_EQ(e.lines.back().rfind(c.bestmove, 0), 0u) << e.lines.back();
+    }
+  }
+}
+
+TEST(Options, StandardInfoOffKeepsTheLines) {
+  EngineProcess e;
+  e.line("position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
+  e.line("setoption name Standard Info value true");
+  e.line("setoption name Standard Info value false");
+  e.line("go depth 2");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  const std::vector<std::string> expected = {
+      "info depth 1 score cp -10000 nodes 1 nps 1000 pv none",
+      "info depth 2 score cp -10000 nodes 1 nps 1000 pv none", "bestmove none"};
+  EXPECT_EQ(e.replies(), expected);
+}
 
 TEST(Diagnostics, DoPlaysTheLastSearchOnce) {
   EngineProcess e;
@@ -730,6 +1218,63 @@ TEST(Diagnostics, PerftLinesStayWholeUnderASearch) {
     moves++;
   }
   EXPECT_EQ(moves, 20u);
+}
+
+// A reply without its clock reading (perft's total shows one only when time has passed).
+std::string masked(const std::string& l) {
+  static const std::regex clock(R"( \(time = [0-9.]+s mps = [0-9]+\))");
+  return std::regex_replace(l, clock, "");
+}
+
+TEST(Diagnostics, RepliesStayWholeUnderASearch) {
+  std::string commands;
+  for (int i = 0; i < 5; i++) commands += "perft 4\ntest e\neval\nd\n";
+  EngineProcess quiet;
+  EXPECT_EQ(run_engine(quiet, commands), 0);
+  std::vector<std::string> expected;
+  for (const std::string& l : quiet.replies()) expected.push_back(masked(l));
+  ASSERT_GT(expected.size(), 400u);
+
+  EngineProcess e;
+  e.send("go infinite\n" + commands + "stop\n");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  static const std::regex search_line(
+      R"(info depth \d+ (score cp -?\d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbnp]?)+ ?)"
+      R"(|currmove [a-h][1-8][a-h][1-8][qrbnp]? currmovenumber \d+))");
+  static const std::regex bestmove_line(R"(bestmove [a-h][1-8][a-h][1-8]( ponder \S+)?)");
+  std::vector<std::string> others;
+  size_t search_lines = 0;
+  for (const std::string& l : e.replies()) {
+    if (l.rfind("info depth ", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(l, search_line)) << l;
+      search_lines++;
+    } else if (is_bestmove(l)) {
+      EXPECT_TRUE(std::regex_match(l, bestmove_line)) << l;
+    } else {
+      // Nothing of a search line inside a reply, and the replies as an idle engine gives them.
+      EXPECT_EQ(l.find("info"), std::string::npos) << l;
+      EXPECT_EQ(l.find("bestmove"), std::string::npos) << l;
+      others.push_back(masked(l));
+    }
+  }
+  EXPECT_GT(search_lines, 0u);
+  EXPECT_EQ(others, expected);
+}
+
+// The table printouts are flushed like every reply: a GUI on a pipe sees them at once.
+TEST(Diagnostics, TablePrintoutsReachThePipeAtOnce) {
+  EngineProcess e;
+  e.line("setoption name Hash value 1");
+  e.line("tt status");
+  EXPECT_TRUE(e.read_prefix("average age = ", WAIT_MS));
+  e.line("tt row");
+  EXPECT_TRUE(e.read_prefix("[ ", WAIT_MS));
+  e.line("tt print 3");
+  EXPECT_TRUE(e.read_prefix("[     | i:      2 |", WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
 }
 
 TEST(Diagnostics, QuietWordsAndTableKey) {

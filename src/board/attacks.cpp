@@ -89,16 +89,6 @@ Bitboard relevant_squares(unsigned sq, const unsigned (&directions)[4]) {
   return m;
 }
 
-// The lookups hold what the blocked-ray rule gives, so the two always agree.
-Bitboard rook_rays(unsigned sq, Bitboard occ) {
-  return ray_attacks<NORTH>(sq, occ) | ray_attacks<EAST>(sq, occ) | ray_attacks<SOUTH>(sq, occ) |
-         ray_attacks<WEST>(sq, occ);
-}
-Bitboard bishop_rays(unsigned sq, Bitboard occ) {
-  return ray_attacks<NORTH_EAST>(sq, occ) | ray_attacks<SOUTH_EAST>(sq, occ) |
-         ray_attacks<SOUTH_WEST>(sq, occ) | ray_attacks<NORTH_WEST>(sq, occ);
-}
-
 constexpr int ROOK_SLOTS = 102400, BISHOP_SLOTS = 5248;
 Bitboard slider_table[ROOK_SLOTS + BISHOP_SLOTS];
 

@@ -33,6 +33,16 @@ inline Bitboard ray_attacks(unsigned sq, Bitboard occ) {
   return ray ^ oracle_sliding_attacks[b][d];
 }
 
+// Whole-piece sets by the blocked-ray rule: what the lookups below are built from and agree with.
+inline Bitboard rook_rays(unsigned sq, Bitboard occ) {
+  return ray_attacks<NORTH>(sq, occ) | ray_attacks<EAST>(sq, occ) | ray_attacks<SOUTH>(sq, occ) |
+         ray_attacks<WEST>(sq, occ);
+}
+inline Bitboard bishop_rays(unsigned sq, Bitboard occ) {
+  return ray_attacks<NORTH_EAST>(sq, occ) | ray_attacks<SOUTH_EAST>(sq, occ) |
+         ray_attacks<SOUTH_WEST>(sq, occ) | ray_attacks<NORTH_WEST>(sq, occ);
+}
+
 // Slider targets over an occupancy, the blocked-ray sets of all four directions (the blockers
 // included), found by one multiply-and-shift lookup per piece.
 struct SliderLookup {

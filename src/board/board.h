@@ -29,6 +29,9 @@ constexpr Move WHITE_SHORT_CASTLE = 388;   // e1g1
 constexpr Move WHITE_LONG_CASTLE = 132;    // e1c1
 constexpr Move BLACK_SHORT_CASTLE = 4028;  // e8g8
 constexpr Move BLACK_LONG_CASTLE = 3772;   // e8c8
+// Chess960 castling is the king's move onto its own rook; its history entry holds this
+// instead of a piece code, for the take back.
+constexpr uint32_t CASTLING_MARK = 7;
 
 constexpr unsigned move_from(Move m) { return m & 63u; }
 constexpr unsigned move_to(Move m) { return (m >> 6) & 63u; }
@@ -56,6 +59,8 @@ struct Side {
 
 struct HistoryEntry {
   uint32_t captured;
+  // The halfmove clock before the move that led here, so that taking it back restores it.
+  int32_t halfmove_clock_before;
   uint64_t en_passant;
   uint64_t castling;
   uint64_t key;
@@ -69,6 +74,8 @@ struct Board {
   uint8_t history_index;
   int32_t halfmove_clock;
   uint32_t piece_on[64];
+  // Chess960: castling from any start, written as the king taking its own rook.
+  bool chess960;
 
   const HistoryEntry& current() const { return history[history_index]; }
   HistoryEntry& current() { return history[history_index]; }

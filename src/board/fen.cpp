@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/keys.h"
 #include "board/output.h"
 #include "board/require.h"
@@ -39,19 +40,6 @@ const char* unsupported_position(const Board& b) {
     if (!material_reachable(s)) return "FEN position has more pieces than a game can reach";
   }
   return nullptr;
-}
-
-// Rights whose king or rook is not at home cannot be used; drop them.
-Bitboard sound_castling(const Board& b, Bitboard rights) {
-  const Side& w = b.sides[WHITE];
-  const Side& k = b.sides[BLACK];
-  if (!(w.pieces[KING] & bit(4))) rights &= ~(bit(0) | bit(7));
-  if (!(k.pieces[KING] & bit(60))) rights &= ~(bit(56) | bit(63));
-  if (!(w.pieces[ROOK] & bit(0))) rights &= ~bit(0);
-  if (!(w.pieces[ROOK] & bit(7))) rights &= ~bit(7);
-  if (!(k.pieces[ROOK] & bit(56))) rights &= ~bit(56);
-  if (!(k.pieces[ROOK] & bit(63))) rights &= ~bit(63);
-  return rights;
 }
 
 // An en-passant square is kept only where a double push just passed over it: on the sixth
@@ -124,25 +112,11 @@ Board parsing_from_fen_parts(char** parts, int count, const char** problem) {
     require(false, "FEN unknown symbol: %s\n", parts[1]);
   b.root_color = b.to_move;
 
+  const bool chess960 = castling_chess960();
+  b.chess960 = chess960;
   Bitboard castling = 0;
-  for (const char* c = parts[2]; *c && *c != '-'; c++) {
-    switch (*c) {
-      case 'K':
-        castling |= bit(7);
-        break;
-      case 'Q':
-        castling |= bit(0);
-        break;
-      case 'k':
-        castling |= bit(63);
-        break;
-      case 'q':
-        castling |= bit(56);
-        break;
-      default:
-        require(false, "FEN unknown symbol(s): %s\n", parts[2]);
-    }
-  }
+  require(castling_read_field(b, parts[2], chess960, &castling), "FEN unknown symbol(s): %s\n",
+          parts[2]);
 
   if (count >= 5 && parts[4][0] != '-') {
     long clock = strtol(parts[4], nullptr, 10) % 256;
@@ -151,7 +125,8 @@ Board parsing_from_fen_parts(char** parts, int count, const char** problem) {
   }
 
   if (const char* reason = unsupported_position(b)) return refuse(reason, problem);
-  b.history[0].castling = sound_castling(b, castling);
+  // Rights whose king or rook is not at home cannot be used; drop them.
+  b.history[0].castling = castling_sound(b, castling, chess960);
 
   makemove_genmaps(&b);
   if (b.sides[b.to_move ^ 1].pieces[KING] & b.sides[b.to_move].attacks)
@@ -223,11 +198,7 @@ void parsing_to_fen(const Board* board, char* out) {
   *o++ = board->to_move == WHITE ? 'w' : 'b';
   *o++ = ' ';
   const HistoryEntry& h = board->current();
-  if (!h.castling) *o++ = '-';
-  if (h.castling & bit(7)) *o++ = 'K';
-  if (h.castling & bit(0)) *o++ = 'Q';
-  if (h.castling & bit(63)) *o++ = 'k';
-  if (h.castling & bit(56)) *o++ = 'q';
+  o = castling_write_field(*board, o);
   *o++ = ' ';
   if (h.en_passant) {
     const unsigned sq = lsb(h.en_passant);

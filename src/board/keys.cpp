@@ -7,7 +7,7 @@ uint64_t hashes[832];
 namespace {
 
 // The fixed generator start makes every key the same in every run. Slots that stand for
-// nothing (castling without a corner rook, en passant off the third and sixth ranks) stay 0.
+// nothing (castling off the home ranks, en passant off the third and sixth ranks) stay 0.
 void draw_keys() {
   std::mt19937_64 generator(739273347075ull);
   std::uniform_int_distribution<uint64_t> distribution;
@@ -17,6 +17,9 @@ void draw_keys() {
   for (int i = 784; i <= 791; i++) hashes[i] = distribution(generator);
   for (int i = 808; i <= 815; i++) hashes[i] = distribution(generator);
   hashes[817] = distribution(generator);
+  // Chess960 rights on the inner home squares, drawn last so that the numbers above stay.
+  for (int i : {769, 770, 771, 772, 773, 774, 825, 826, 827, 828, 829, 830})
+    hashes[i] = distribution(generator);
 }
 
 // Before every ordinary static initialiser (priority 101 comes first), so that even a Board

@@ -65,9 +65,9 @@ const char* parsing_move_or_none_to_text(Move move, char* out) {
   return move == MOVE_NONE ? "none" : parsing_move_to_text(move, out);
 }
 
-void parsing_printmove(Move move) {
+void parsing_printmove(OutputText& out, Move move) {
   char text[MOVE_TEXT_ROOM];
-  fputs(parsing_move_to_text(move, text), stdout);
+  out.text(parsing_move_to_text(move, text));
 }
 
 void parsing_printbestmove(Move move, Move ponder) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/output.h"
 
 // Room for the longest move text and its end: "e7e8q" and a zero byte.
 constexpr int MOVE_TEXT_ROOM = 6;
@@ -16,8 +17,8 @@ char* parsing_move_to_text(Move move, char* out);
 // As parsing_move_to_text, but "none" for the word 0 (progress lines, principal variations).
 const char* parsing_move_or_none_to_text(Move move, char* out);
 
-// Writes the move text to standard output, with no line end.
-void parsing_printmove(Move move);
+// Appends the move text to `out`, with no line end.
+void parsing_printmove(OutputText& out, Move move);
 
 // Writes the whole line "bestmove <move>[ ponder <move>]" ("bestmove none" for the word 0)
 // and flushes.

@@ -1,8 +1,9 @@
 #include "board/require.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
+
+#include "board/output.h"
 
 namespace {
 FatalHandler fatal_handler = nullptr;
@@ -12,11 +13,13 @@ void require_set_handler(FatalHandler handler) { fatal_handler = handler; }
 
 void require(bool condition, const char* format, ...) {
   if (condition) return;
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  fflush(stdout);
+  {
+    OutputText out;
+    va_list args;
+    va_start(args, format);
+    out.vprintf(format, args);
+    va_end(args);
+  }
   if (fatal_handler) fatal_handler();
   exit(1);
 }

@@ -22,6 +22,10 @@ void opening_release();
 // The board is unchanged afterwards.
 bool opening_probe(Board* board, Move* move, Move* ponder);
 
+// The store's records: opened empty (the book lines fill it), closed when the book is off.
+void opening_store_open();
+void opening_store_close();
+
 // Null-terminated lists of move texts.
 void opening_moves_to_board(Board* board, ...);
 void opening_register_multi(const Board* board, ...);

@@ -1,10 +1,10 @@
 // The evaluation test suite: fixed positions checked against target bounds.
 #include "eval/evaltests.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "board/fen.h"
+#include "board/output.h"
 #include "eval/evaluate.h"
 
 namespace {
@@ -57,31 +57,31 @@ void test_eval(const char* label, const char* fen, int16_t lower, int16_t upper,
   const Board board = parsing_from_fen_text(fen);
   char text[128];
   parsing_to_fen(&board, text);
-  std::printf("testing %s:\n%s\n", label, text);
+  OutputText out;
+  out.printf("testing %s:\n%s\n", label, text);
 
   const int16_t e = eval_evaluate(&board);
   tally.total += 1;
   const int16_t mid = static_cast<int16_t>(lower + (upper - lower) / 2);
   tally.distance += static_cast<int16_t>(std::abs(mid - e));
 
-  std::printf("eval =  %d (<%d, %d>)\n", e, lower, upper);
+  out.printf("eval =  %d (<%d, %d>)\n", e, lower, upper);
   if (e < lower) {
     tally.fail += 1;
-    std::printf("FAIL: eval = %d below expected bounds = %d\n", e, lower);
+    out.printf("FAIL: eval = %d below expected bounds = %d\n", e, lower);
   } else if (e > upper) {
     tally.fail += 1;
-    std::printf("FAIL: eval = %d above expected bounds = %d\n", e, upper);
+    out.printf("FAIL: eval = %d above expected bounds = %d\n", e, upper);
   } else {
     tally.success += 1;
   }
-  std::printf("----------------------------------------------\n");
+  out.printf("----------------------------------------------\n");
 }
 
 EvalTally testsuite_eval() {
   EvalTally tally;
   for (const EvalTestRow& row : ROWS) test_eval(row.label, row.fen, row.lower, row.upper, tally);
-  std::printf("EVAL TESTS %ld/%ld (total dist = %d) \n", static_cast<long>(tally.success),
-              static_cast<long>(tally.total), tally.distance);
-  std::fflush(stdout);
+  output_printf("EVAL TESTS %ld/%ld (total dist = %d) \n", static_cast<long>(tally.success),
+                static_cast<long>(tally.total), tally.distance);
   return tally;
 }

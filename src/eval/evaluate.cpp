@@ -202,10 +202,10 @@ template <bool TRACE, class Counting>
 
   t.phase = static_cast<uint8_t>(w.phase + b.phase);
   const int phase = t.phase;
-  const int16_t mg = static_cast<int16_t>(sum.mg + sum.both);
-  const int16_t eg = static_cast<int16_t>(sum.eg + sum.both);
+  const int mg = sum.mg + sum.both;
+  const int eg = sum.eg + sum.both;
   const int x = (mg * phase + eg * (24 - phase)) / 24;
-  t.score = static_cast<int16_t>(x);
+  t.score = static_cast<int16_t>(x > EVAL_LIMIT ? EVAL_LIMIT : x < -EVAL_LIMIT ? -EVAL_LIMIT : x);
   if constexpr (TRACE) *trace = t;
   return t.score;
 }

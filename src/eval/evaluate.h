@@ -5,6 +5,10 @@
 
 #include "board/board.h"
 
+// Bound of every static score, either side: far below the mate scores (9999 and up) and the
+// search window (12345), which positions with many queens would otherwise reach.
+constexpr int EVAL_LIMIT = 9000;
+
 // Needs current derived maps and incremental sums; a pure function of the Board.
 int16_t eval_evaluate(const Board* board);
 // The same score counted without the vector unit. Where the build has AVX2, eval_evaluate

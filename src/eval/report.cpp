@@ -1,8 +1,7 @@
 // The term-by-term evaluation report.
 #include "eval/report.h"
 
-#include <cstdio>
-
+#include "board/output.h"
 #include "eval/terms.h"
 
 namespace {
@@ -39,9 +38,9 @@ Row counted(const char* topic, int white, int black, EvalWeight w) {
           s16(w.eg * (white - black))};
 }
 
-void print_row(const Row& r) {
-  std::printf("|%-16s|%8d / %8d|%8d / %8d|%8d / %8d |\n", r.topic, r.white_mg, r.white_eg,
-              r.black_mg, r.black_eg, r.diff_mg, r.diff_eg);
+void print_row(OutputText& out, const Row& r) {
+  out.printf("|%-16s|%8d / %8d|%8d / %8d|%8d / %8d |\n", r.topic, r.white_mg, r.white_eg,
+             r.black_mg, r.black_eg, r.diff_mg, r.diff_eg);
 }
 
 const char* const RULE =
@@ -75,11 +74,12 @@ void eval_print_report(const Board* board) {
       weighted("rook pair", w.rook_pair, b.rook_pair, ROOK_PAIR_WEIGHT),
   };
 
-  std::printf("|topic           |white mg / eg      |black mg / eg      |diff mg  / eg       |\n");
-  std::printf("%s\n", RULE);
+  OutputText out;
+  out.printf("|topic           |white mg / eg      |black mg / eg      |diff mg  / eg       |\n");
+  out.printf("%s\n", RULE);
   Row total{"total", 0, 0, 0, 0, 0, 0};
   for (const Row& r : rows) {
-    print_row(r);
+    print_row(out, r);
     total.white_mg = s16(total.white_mg + r.white_mg);
     total.white_eg = s16(total.white_eg + r.white_eg);
     total.black_mg = s16(total.black_mg + r.black_mg);
@@ -87,10 +87,9 @@ void eval_print_report(const Board* board) {
     total.diff_mg = s16(total.diff_mg + r.diff_mg);
     total.diff_eg = s16(total.diff_eg + r.diff_eg);
   }
-  std::printf("%s\n", RULE);
-  print_row(total);
+  out.printf("%s\n", RULE);
+  print_row(out, total);
 
-  std::printf("\ngame phase = %d/%d", t.phase, 24);
-  std::printf("\nstatic cp eval white = %d\n", t.score);
-  std::fflush(stdout);
+  out.printf("\ngame phase = %d/%d", t.phase, 24);
+  out.printf("\nstatic cp eval white = %d\n", t.score);
 }

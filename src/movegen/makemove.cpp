@@ -1,5 +1,6 @@
 #include "movegen/makemove.h"
 
+#include "board/castling.h"
 #include "board/keys.h"
 #include "board/require.h"
 #include "eval/tables.h"
@@ -28,6 +29,68 @@ constexpr RookHop rook_hop() {
   return king_side ? RookHop{base + 7, base + 5} : RookHop{base + 0, base + 3};
 }
 
+// Chess960 castling, the king's move onto its own rook: both leave their squares, then the
+// king lands on its target and the rook on its own (either may be where the other started).
+// Kept out of line, so that standard make and take back stay as small as they were.
+template <unsigned color>
+[[gnu::noinline, gnu::cold]] void castle_chess960(Board* board, unsigned king, unsigned rook) {
+  Side& us = board->sides[color];
+  const unsigned king_to = castling_king_target(king, rook);
+  const unsigned rook_to = castling_rook_target(king, rook);
+  const HistoryEntry& cur = board->history[board->history_index];
+  HistoryEntry& next = board->history[static_cast<uint8_t>(board->history_index + 1)];
+
+  uint64_t k = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
+  if (cur.en_passant) k ^= hashes[HASH_EN_PASSANT + lsb(cur.en_passant)];
+  constexpr Bitboard home = color == WHITE ? BB_RANKS[0] : BB_RANKS[7];
+  for (Bitboard c = cur.castling & home; c; c &= c - 1) k ^= hashes[HASH_CASTLE + lsb(c)];
+  next.castling = cur.castling & ~home;
+  next.en_passant = 0;
+  next.captured = CASTLING_MARK;
+  next.halfmove_clock_before = board->halfmove_clock;
+
+  board->piece_on[king] = board->piece_on[rook] = NO_PIECE;
+  us.pieces[KING] ^= bit(king);
+  us.pieces[ROOK] ^= bit(rook);
+  remove_psqt<color>(us, KING, king);
+  remove_psqt<color>(us, ROOK, rook);
+  board->piece_on[king_to] = KING;
+  board->piece_on[rook_to] = ROOK;
+  us.pieces[KING] |= bit(king_to);
+  us.pieces[ROOK] |= bit(rook_to);
+  add_psqt<color>(us, KING, king_to);
+  add_psqt<color>(us, ROOK, rook_to);
+  next.key = k ^ piece_key(color, KING, king) ^ piece_key(color, KING, king_to) ^
+             piece_key(color, ROOK, rook) ^ piece_key(color, ROOK, rook_to);
+
+  makemove_genmaps(board);
+  board->to_move = color ^ 1;
+  board->history_index++;
+  board->halfmove_clock++;
+}
+
+// `color` castled; its move is taken back.
+template <unsigned color>
+[[gnu::noinline, gnu::cold]] void uncastle_chess960(Board* board, unsigned king, unsigned rook) {
+  Side& us = board->sides[color];
+  const unsigned king_to = castling_king_target(king, rook);
+  const unsigned rook_to = castling_rook_target(king, rook);
+  board->piece_on[king_to] = board->piece_on[rook_to] = NO_PIECE;
+  us.pieces[KING] ^= bit(king_to);
+  us.pieces[ROOK] ^= bit(rook_to);
+  remove_psqt<color>(us, KING, king_to);
+  remove_psqt<color>(us, ROOK, rook_to);
+  board->piece_on[king] = KING;
+  board->piece_on[rook] = ROOK;
+  us.pieces[KING] |= bit(king);
+  us.pieces[ROOK] |= bit(rook);
+  add_psqt<color>(us, KING, king);
+  add_psqt<color>(us, ROOK, rook);
+  board->halfmove_clock = board->history[board->history_index].halfmove_clock_before;
+  board->history_index--;
+  board->to_move = color;
+}
+
 }  // namespace
 
 template <unsigned color>
@@ -41,14 +104,17 @@ void makemove_make(Board* board, Move move) {
 
   const unsigned moving = board->piece_on[from];
   const unsigned taken = board->piece_on[to];
+  if (moving == KING && (us.pieces[ROOK] & bit(to))) [[unlikely]]
+    return castle_chess960<color>(board, from, to);
   const HistoryEntry& cur = board->history[board->history_index];
   HistoryEntry& next = board->history[static_cast<uint8_t>(board->history_index + 1)];
 
   next.castling = cur.castling;
   next.captured = taken;
+  next.halfmove_clock_before = board->halfmove_clock;
   uint64_t k = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
 
-  // A move from or onto a rook's home corner ends that right; most moves touch none.
+  // A move from or onto a rook's home square ends that right; most moves touch none.
   if (const Bitboard lost = next.castling & (bit(from) | bit(to))) [[unlikely]] {
     next.castling &= ~lost;
     for (Bitboard l = lost; l; l &= l - 1) k ^= hashes[HASH_CASTLE + lsb(l)];
@@ -97,9 +163,10 @@ void makemove_make(Board* board, Move move) {
       remove_psqt<color>(us, ROOK, hop.from);
       add_psqt<color>(us, ROOK, hop.to);
     }
-    constexpr Bitboard corners = color == WHITE ? (bit(0) | bit(7)) : (bit(56) | bit(63));
-    for (Bitboard c = next.castling & corners; c; c &= c - 1) k ^= hashes[HASH_CASTLE + lsb(c)];
-    next.castling &= ~corners;
+    // Every right of the side goes: its rooks may stand anywhere on the home rank (Chess960).
+    constexpr Bitboard home = color == WHITE ? BB_RANKS[0] : BB_RANKS[7];
+    for (Bitboard c = next.castling & home; c; c &= c - 1) k ^= hashes[HASH_CASTLE + lsb(c)];
+    next.castling &= ~home;
   }
   next.key = k;
 
@@ -127,8 +194,12 @@ void makemove_takeback(Board* board, Move move) {
   Side& us = board->sides[mover];
   Side& them = board->sides[color];
 
+  const HistoryEntry& undone = board->history[board->history_index];
+  const unsigned taken = undone.captured;
+  if (taken == CASTLING_MARK) [[unlikely]]
+    return uncastle_chess960<mover>(board, from, to);
   const unsigned placed = board->piece_on[to];
-  const unsigned taken = board->history[board->history_index].captured;
+  board->halfmove_clock = undone.halfmove_clock_before;
 
   us.pieces[placed] ^= bit(to);
   board->piece_on[to] = NO_PIECE;
@@ -170,7 +241,6 @@ void makemove_takeback(Board* board, Move move) {
   }
 
   board->to_move = mover;
-  board->halfmove_clock = (restored == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock - 1;
 }
 
 template void makemove_make<WHITE>(Board*, Move);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 
 namespace {
 
@@ -322,6 +323,23 @@ struct Generator {
     }
   }
 
+  // Chess960 castling, queen side first, written as the king taking its rook: every square
+  // king and rook cross or reach is empty but for the two, the king's are not attacked, and
+  // the rook leaving opens no line along the rank onto the king's target. Out of line: the
+  // standard generator stays as it was.
+  [[gnu::noinline, gnu::cold]] void chess960_castling(Bitboard rights) const {
+    for (; rights; rights &= rights - 1) {
+      const unsigned rook = lsb(rights);
+      const unsigned king_to = castling_king_target(king, rook);
+      const unsigned rook_to = castling_rook_target(king, rook);
+      const Bitboard king_path = castling_span(king, king_to);
+      const Bitboard path = (king_path | castling_span(rook, rook_to)) & ~(bit(king) | bit(rook));
+      if ((occ & path) || (them.attacks & king_path)) continue;
+      if (line_attacks<EAST, WEST>(king_to, occ ^ bit(rook)) & enemy_rq) continue;
+      sink.single(make_move(king, rook));
+    }
+  }
+
   void quiet_position() const {
     const Bitboard empty = ~occ;
     const Bitboard target_mask = all ? ~own : enemy;
@@ -351,10 +369,14 @@ struct Generator {
       constexpr unsigned base = color == WHITE ? 0 : 56;
       constexpr Bitboard long_empty = Bitboard{0xE} << base, long_safe = Bitboard{0xC} << base;
       constexpr Bitboard short_empty = Bitboard{0x60} << base;
-      if ((rights & bit(base)) && !(occ & long_empty) && !(them.attacks & long_safe))
-        sink.single(color == WHITE ? WHITE_LONG_CASTLE : BLACK_LONG_CASTLE);
-      if ((rights & bit(base + 7)) && !(occ & short_empty) && !(them.attacks & short_empty))
-        sink.single(color == WHITE ? WHITE_SHORT_CASTLE : BLACK_SHORT_CASTLE);
+      if (board->chess960) [[unlikely]] {
+        chess960_castling(rights & (Bitboard{0xFF} << base));
+      } else {
+        if ((rights & bit(base)) && !(occ & long_empty) && !(them.attacks & long_safe))
+          sink.single(color == WHITE ? WHITE_LONG_CASTLE : BLACK_LONG_CASTLE);
+        if ((rights & bit(base + 7)) && !(occ & short_empty) && !(them.attacks & short_empty))
+          sink.single(color == WHITE ? WHITE_SHORT_CASTLE : BLACK_SHORT_CASTLE);
+      }
     }
     king_moves(false);
   }

@@ -1,11 +1,13 @@
 #include "movegen/perft.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "board/clock.h"
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/output.h"
+#include "board/workers.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
 
@@ -46,11 +48,50 @@ int64_t perft_child(Board* board, int depth) {
 
 int64_t elapsed_ms_since(int64_t start_us) { return clock_now_us() / 1000 - start_us / 1000; }
 
+// Root moves shared out among the calling thread and the helpers: each takes the next move not
+// yet taken and counts it on its own copy of the root.
+struct RootSplit {
+  const Board* root;
+  const uint32_t* moves;
+  unsigned n;
+  int depth;  // below the root moves
+  std::atomic<unsigned> next{0};
+  int64_t counts[MAX_MOVES];
+};
+
+void count_root_moves(int, void* arg) {
+  RootSplit& split = *static_cast<RootSplit*>(arg);
+  Board copy = *split.root;
+  for (unsigned i; (i = split.next.fetch_add(1)) < split.n;) {
+    const Move m = static_cast<Move>(split.moves[i]);
+    makemove_makef(&copy, m);
+    split.counts[i] = perft_child(&copy, split.depth);
+    makemove_takebackf(&copy, m);
+  }
+}
+
+// Leaf counts below each of the `n` root moves, in list order.
+void root_counts(Board* board, const uint32_t* list, unsigned n, int depth, int64_t* counts) {
+  RootSplit split;
+  split.root = board;
+  split.moves = list;
+  split.n = n;
+  split.depth = depth;
+  workers_start(count_root_moves, &split);
+  count_root_moves(0, &split);
+  workers_wait();
+  for (unsigned i = 0; i < n; i++) counts[i] = split.counts[i];
+}
+
+// Helpers pay off from depth 3 on; below it a count takes less than starting them.
+constexpr int SPLIT_DEPTH = 3;
+
 }  // namespace
 
 int64_t perft(const Board* board, int depth, bool report) {
   Board copy = *board;
-  if (!report) return perft_child(&copy, depth);
+  const bool split = workers_count() > 0 && depth >= SPLIT_DEPTH;
+  if (!report && !split) return perft_child(&copy, depth);
 
   const int64_t start_us = clock_now_us();
   int64_t total = 0;
@@ -58,18 +99,24 @@ int64_t perft(const Board* board, int depth, bool report) {
     total = 1;
   } else {
     uint32_t list[MAX_MOVES];
+    int64_t counts[MAX_MOVES];
     const unsigned n = movegen_generate_all(&copy, list);
+    if (split) root_counts(&copy, list, n, depth - 1, counts);
     for (unsigned i = 0; i < n; i++) {
       const Move m = static_cast<Move>(list[i]);
-      makemove_makef(&copy, m);
-      const int64_t count = perft_child(&copy, depth - 1);
-      makemove_takebackf(&copy, m);
+      if (!split) {
+        makemove_makef(&copy, m);
+        counts[i] = perft_child(&copy, depth - 1);
+        makemove_takebackf(&copy, m);
+      }
       // Written as one line, so that the lines of a search ending meanwhile cannot split it.
       char text[MOVE_TEXT_ROOM];
-      output_printf("%s = %ld\n", parsing_move_to_text(m, text), static_cast<long>(count));
-      total += count;
+      if (report)
+        output_printf("%s = %ld\n", parsing_move_to_text(m, text), static_cast<long>(counts[i]));
+      total += counts[i];
     }
   }
+  if (!report) return total;
   OutputText line;
   line.printf("total = %ld", static_cast<long>(total));
   const int64_t elapsed = elapsed_ms_since(start_us);

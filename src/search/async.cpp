@@ -1,16 +1,16 @@
-// The background search: a detached worker per search, a promise for its move.
+// The background search: one worker thread that sleeps between searches, a promise per search.
 #include "search/async.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "search/limits.h"
 #include "search/searchtype.h"
-
-std::atomic<bool> async_is_currently_searching{false};
-std::atomic<bool> async_is_stop_command_given{false};
 
 namespace {
 
@@ -26,6 +26,30 @@ struct SearchJob {
   SearchType type;
   std::promise<Move> result;
 };
+
+// Never destroyed: a fatal exit may come while the worker waits on them.
+std::mutex& job_mutex = *new std::mutex;
+std::condition_variable& job_ready = *new std::condition_variable;
+// Guarded by job_mutex. The worker takes the pending job as it begins, so the next one can be
+// handed over as soon as the search it runs has ended.
+std::thread* worker = nullptr;
+std::unique_ptr<SearchJob> pending;
+bool quitting = false;
+
+void worker_loop() {
+  std::unique_lock<std::mutex> lock(job_mutex);
+  for (;;) {
+    job_ready.wait(lock, [] { return quitting || pending != nullptr; });
+    if (quitting) return;
+    std::unique_ptr<SearchJob> job = std::move(pending);
+    lock.unlock();
+    const Move move = search_run(job->type, &job->board, job->depth, job->report);
+    job->result.set_value(move);
+    job.reset();
+    live_workers.fetch_sub(1);
+    lock.lock();
+  }
+}
 
 }  // namespace
 
@@ -47,11 +71,12 @@ SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report) 
     job->report = report;
     job->type = configured_search_type;
     SearchHandle handle = job->result.get_future().share();
-    std::thread([job = std::move(job)]() {
-      const Move move = search_run(job->type, &job->board, job->depth, job->report);
-      job->result.set_value(move);
-      live_workers.fetch_sub(1);
-    }).detach();
+    {
+      std::lock_guard<std::mutex> lock(job_mutex);
+      if (!worker) worker = new std::thread(worker_loop);
+      pending = std::move(job);
+    }
+    job_ready.notify_one();
     return handle;
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
@@ -68,8 +93,27 @@ void search_async_stop_and_wait() {
   // next search started on this thread.
   if (!async_is_currently_searching.load() && live_workers.load() == 0) return;
   async_is_stop_command_given.store(true);
+  search_answer_release();
   while (async_is_currently_searching.load() || live_workers.load() != 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // A search that was already ending on its own may have missed the request.
   async_is_stop_command_given.store(false);
+}
+
+void search_async_release() {
+  search_async_stop_and_wait();
+  std::thread* t;
+  {
+    std::lock_guard<std::mutex> lock(job_mutex);
+    quitting = true;
+    t = worker;
+    worker = nullptr;
+  }
+  job_ready.notify_one();
+  if (t) {
+    t->join();
+    delete t;
+  }
+  std::lock_guard<std::mutex> lock(job_mutex);
+  quitting = false;
 }

@@ -1,15 +1,17 @@
 // Iterative deepening at the root, with the UCI progress lines and the final best move.
 #include "search/iterative.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "board/clock.h"
 #include "board/movetext.h"
 #include "board/output.h"
+#include "board/workers.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
-#include "search/async.h"
+#include "search/limits.h"
 #include "search/movepick.h"
 #include "search/score.h"
 #include "search/search.h"
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr uint64_t CURRMOVE_NODES = 2500000;
+// Scores from a mate the node search found; the capture search's MATED_IN_QUIESCENCE is not one.
+constexpr int MATE_SCORE = -MATED;
 
 std::atomic<uint64_t> total_nodes{0};
 
@@ -28,8 +32,9 @@ template <unsigned color>
 Move reply_move(Board* board, Move move) {
   if (move == 0) return 0;
   makemove_make<color>(board, move);
-  const TranspositionEntry* e = transpositions_lookup(board->key());
-  const Move reply = e ? e->move : 0;
+  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
+  // Another thread's store or a key collision may leave a move that is not legal here.
+  const Move reply = e && e->move != 0 && parsing_is_valid_move(board, e->move) ? e->move : 0;
   makemove_takeback<color ^ 1>(board, move);
   makemove_genmaps(board);
   return reply;
@@ -41,26 +46,134 @@ bool list_holds(const uint32_t* list, unsigned n, Move move) {
   return false;
 }
 
+// Keeps the root moves that the limits list, in generation order; all when they list none.
+unsigned keep_listed(uint32_t* root, unsigned n, const SearchLimits& limits) {
+  if (limits.root_count == 0) return n;
+  unsigned kept = 0;
+  for (unsigned i = 0; i < n; i++)
+    for (unsigned j = 0; j < limits.root_count; j++)
+      if (static_cast<Move>(root[i]) == limits.root_moves[j]) {
+        root[kept++] = root[i];
+        break;
+      }
+  return kept;
+}
+
+// Plies to the mate that the line from `move` (the table's moves, or the only legal one) ends
+// in; 0 when it ends anywhere else. Ages are left alone.
+int mate_plies(const Board* board, Move move) {
+  Board b = *board;
+  for (int plies = 1; plies < 256; plies++) {
+    makemove_makef(&b, move);
+    uint32_t list[MAX_MOVES];
+    const unsigned n = movegen_generate_all(&b, list);
+    if (n == 0) return in_check(b) ? plies : 0;
+    if (n == 1) {
+      move = static_cast<Move>(list[0]);
+      continue;
+    }
+    const TranspositionEntry& e = transpositions_entry(transpositions_probe(b.key()));
+    if (e.key != b.key() || e.move == 0 || !parsing_is_valid_move(&b, e.move)) return 0;
+    move = e.move;
+  }
+  return 0;
+}
+
+// The root score as moves to a mate (negative when the side to move is mated), or 0 when the
+// score is no proven mate or the line does not show it.
+int mate_moves(const Board* board, Move move, int score) {
+  if (score > -MATE_SCORE && score < MATE_SCORE) return 0;
+  if (move == 0) return 0;
+  const int plies = mate_plies(board, move);
+  if (plies == 0 || (plies % 2 == 1) != (score > 0)) return 0;
+  return score > 0 ? (plies + 1) / 2 : -plies / 2;
+}
+
+// The running total of this search's nodes.
+uint64_t search_nodes() {
+  return search_state.nodes_before + search_state.node_count.load() + search_helper_nodes();
+}
+
+// What the node budget leaves the next iteration.
+uint64_t iteration_node_limit(const SearchLimits& limits) {
+  if (limits.nodes == UINT64_MAX) return UINT64_MAX;
+  // With helpers, the main search's share: it counts theirs when it has used it.
+  const uint64_t done = search_state.nodes_before + search_helper_nodes();
+  return limits.nodes > done ? search_node_share(limits.nodes - done) : 0;
+}
+
+void print_currmove(uint8_t depth, Move move, unsigned number) {
+  char text[6];
+  if (!search_standard_info) {
+    output_printf("info depth %hhu currmove %s currmovenumber %d\n", depth,
+                  parsing_move_to_text(move, text), static_cast<int>(number));
+    return;
+  }
+  const uint64_t nodes = search_nodes();
+  const int64_t elapsed = clock_now_ms() - search_state.search_start;
+  output_printf("info depth %hhu currmove %s currmovenumber %d nodes %llu nps %llu time %lld\n",
+                depth, parsing_move_to_text(move, text), static_cast<int>(number),
+                static_cast<unsigned long long>(nodes),
+                static_cast<unsigned long long>(nodes * 1000 /
+                                                static_cast<uint64_t>(elapsed > 0 ? elapsed : 1)),
+                static_cast<long long>(elapsed));
+}
+
+constexpr int ROOT_JITTER = 128;
+
+int root_jitter(uint32_t entry, int helper) {
+  const uint32_t h =
+      (static_cast<Move>(entry) * 0x9E3779B1u) ^ (static_cast<uint32_t>(helper) * 0x85EBCA6Bu);
+  return static_cast<int>((h * 0xC2B2AE35u) >> 25) % ROOT_JITTER;
+}
+
 // Usable table answer for the whole root at `depth`, or NO_SCORE.
-int16_t root_table_value(const TranspositionEntry* e, uint8_t depth) {
-  if (e->depth < depth) return NO_SCORE;
-  if (e->flag == exact && e->score != NO_SCORE) return e->score;
-  if (e->flag == lower_bound && e->score >= INFINITE) return INFINITE;
-  if (e->flag == upper_bound && e->score <= -INFINITE) return -INFINITE;
+int16_t root_table_value(const TranspositionEntry& e, uint8_t depth) {
+  if (e.depth < depth) return NO_SCORE;
+  if (e.flag == exact && e.score != NO_SCORE) return e.score;
+  if (e.flag == lower_bound && e.score >= INFINITE) return INFINITE;
+  if (e.flag == upper_bound && e.score <= -INFINITE) return -INFINITE;
   return NO_SCORE;
 }
 
+// The root move and score that entry `e` of the root gives for the whole iteration at `depth`,
+// or 0. A table move that is not a root move can only come from a key collision or a torn
+// entry.
+Move root_answer(const std::optional<TranspositionEntry>& e, const Board* root_board,
+                 const uint32_t* root, unsigned n, uint8_t depth, int16_t* value) {
+  if (!e) return 0;
+  *value = root_table_value(*e, depth);
+  if (*value != NO_SCORE && root_board->halfmove_clock < 100 && !search_is_repetition(root_board) &&
+      list_holds(root, n, e->move))
+    return e->move;
+  return 0;
+}
+
+// The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
+// the stop flag is raised and counts its nodes over the whole search; every other helper runs
+// its iterations a ply deeper than the main search, so that the threads' trees differ.
 template <unsigned color>
-Move iterate(Board* copy, uint8_t max_depth, bool report) {
+Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& limits, int helper) {
   constexpr unsigned them = color ^ 1;
+  SearchState& state = *this_search;
   // Reports made without a timed iteration count from the start of the whole search.
   const int64_t search_start = clock_now_ms();
+  const bool restricted = limits.root_count != 0;
   SearchResult result;
   Move best_move = 0;
+  int best_score = NO_SCORE;
 
-  search_state.node_count.store(1);
+  if (helper == 0) {
+    search_state.search_start = search_start;
+    search_state.nodes_before = 0;
+    search_state.node_budget = limits.nodes;
+    search_state.node_limit = iteration_node_limit(limits);
+    search_begin_iteration();
+  }
+  state.seldepth = 0;
+  state.root_index = copy->history_index;
   uint32_t root[MAX_MOVES];
-  const unsigned n = movegen_generate<color, true>(copy, root);
+  const unsigned n = keep_listed(root, movegen_generate<color, true>(copy, root), limits);
   const bool check = in_check(*copy);
   const int16_t no_move_score = check ? MATED : 0;
 
@@ -78,6 +191,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
         best_move = move;
       }
     }
+    best_score = best;
     makemove_genmaps(copy);
     if (report)
       search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start);
@@ -87,12 +201,26 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     search_set_results<color, true>(result, copy, 1, no_move_score, 0, search_start);
   }
   makemove_genmaps(copy);
-  total_nodes.fetch_add(search_state.node_count.load());
+  if (helper == 0) {
+    total_nodes.fetch_add(search_state.node_count.load());
+    search_state.nodes_before = search_state.node_count.load();
+  }
+  // A helper varies the root order by up to ROOT_JITTER so that it reaches other moves' trees
+  // first and leaves their results in the table for the main search; each iteration's table
+  // move still comes first.
+  if (helper != 0)
+    for (unsigned i = 0; i < n; i++)
+      root[i] = with_score(root[i], entry_score(root[i]) + root_jitter(root[i], helper));
 
   uint64_t previous_nodes = 0;
-  for (int d = 2; d <= max_depth; d++) {
-    const uint8_t depth = static_cast<uint8_t>(d);
-    search_state.node_count.store(1);
+  for (int d = 2; d <= max_depth &&
+                  (helper != 0 || search_state.nodes_before + search_helper_nodes() < limits.nodes);
+       d++) {
+    const uint8_t depth = static_cast<uint8_t>(helper != 0 && d < 255 ? d + (helper & 1) : d);
+    if (helper == 0) {
+      search_state.node_limit = iteration_node_limit(limits);
+      search_begin_iteration();
+    }
     const int64_t t0 = clock_now_ms();
     bool finished = false;
 
@@ -102,21 +230,21 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       finished = true;
     }
 
-    Move tt_move = 0;
-    if (!finished) {
-      if (const TranspositionEntry* e = transpositions_lookup(copy->key())) {
-        tt_move = e->move;
-        const int16_t value = root_table_value(e, depth);
-        // A table move that is not a root move can only come from a key collision.
-        if (value != NO_SCORE && copy->halfmove_clock < 100 && !search_is_repetition(copy) &&
-            list_holds(root, n, tt_move)) {
-          if (report)
-            search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
-          else
-            reply_move<color>(copy, tt_move);
-          best_move = tt_move;
-          finished = true;
-        }
+    // A root cut down to the listed moves has a value of its own: the table's root entry is
+    // neither answered from nor written, and the last best move leads the order instead.
+    Move tt_move = restricted ? best_move : 0;
+    if (!finished && !restricted) {
+      const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key());
+      if (e) tt_move = e->move;
+      int16_t value;
+      if (root_answer(e, copy, root, n, depth, &value) != 0) {
+        if (report)
+          search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
+        else
+          reply_move<color>(copy, tt_move);
+        best_move = tt_move;
+        best_score = value;
+        finished = true;
       }
     }
 
@@ -135,18 +263,22 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       makemove_takeback<them>(copy, move);
       Move iteration_move = move;
       bool stopped = false;
+      Move adopted = 0;
+      int16_t adopted_value = NO_SCORE;
 
       for (unsigned k = 1; k < n; k++) {
-        if (async_is_stop_command_given.load()) {
+        if (async_is_stop_command_given.load() || search_node_budget_spent()) {
           stopped = true;
           break;
         }
-        move = static_cast<Move>(movepick_next(work, k, n));
-        if (report && previous_nodes > CURRMOVE_NODES) {
-          char text[6];
-          output_printf("info depth %hhu currmove %s currmovenumber %d\n", depth,
-                        parsing_move_to_text(move, text), static_cast<int>(k + 1));
+        // A helper that has completed this depth or a deeper one answers the iteration.
+        if (helper == 0 && !restricted && workers_count() > 0) {
+          adopted =
+              root_answer(transpositions_lookup(copy->key()), copy, root, n, depth, &adopted_value);
+          if (adopted != 0) break;
         }
+        move = static_cast<Move>(movepick_next(work, k, n));
+        if (report && previous_nodes > CURRMOVE_NODES) print_currmove(depth, move, k + 1);
         const int s = search_pvs_move<color, true>(copy, move, depth, !check, best, INFINITE);
         if (s > best) {
           best = s;
@@ -154,38 +286,90 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
         }
       }
 
-      // A stop raised during the last root move leaves a half-searched score: thrown away too.
-      if (!stopped && !async_is_stop_command_given.load()) {
-        transpositions_put(copy->key(), depth, s16(best), iteration_move, exact);
+      if (adopted != 0) {
+        makemove_genmaps(copy);
+        if (report)
+          search_set_results<color, true>(result, copy, depth, adopted_value, adopted, t0);
+        else
+          reply_move<color>(copy, adopted);
+        best_move = adopted;
+        best_score = adopted_value;
+      } else if (!stopped && !async_is_stop_command_given.load()) {
+        // A stop raised during the last root move leaves a half-searched score: thrown away too.
+        if (!restricted) transpositions_put(copy->key(), depth, s16(best), iteration_move, exact);
         makemove_genmaps(copy);
         if (report)
           search_set_results<color, true>(result, copy, depth, s16(best), iteration_move, t0);
         else
           reply_move<color>(copy, iteration_move);
         best_move = iteration_move;
+        best_score = best;
       }
       makemove_genmaps(copy);
     }
 
+    if (helper != 0) {
+      if (async_is_stop_command_given.load()) break;
+      continue;
+    }
     previous_nodes = search_state.node_count.load();
     total_nodes.fetch_add(previous_nodes);
+    search_state.nodes_before += previous_nodes;
     if (d == 255 || async_is_stop_command_given.load()) break;
     if (search_state.is_in_time_manage_mode.load() &&
         clock_now_ms() - search_state.start.load() > (search_state.allotted_time.load() / 4) * 3)
       break;
+    if (limits.mate > 0 && n > 0) {
+      const int moves = mate_moves(copy, best_move, best_score);
+      if (moves > 0 && moves <= limits.mate) break;
+    }
   }
+  if (helper != 0) return best_move;
+  search_state.node_limit = UINT64_MAX;
 
+  // Every helper has stopped before the search counts as ended.
+  if (workers_count() > 0) {
+    async_is_stop_command_given.store(true);
+    workers_wait();
+    total_nodes.fetch_add(search_helper_nodes());
+  }
+  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
+  if (limits.hold_answer) async_is_stop_command_given.store(false);
+  search_answer_wait();
   timecontrol_clear();
   async_is_currently_searching.store(false);
   async_is_stop_command_given.store(false);
   if (report) {
-    parsing_printbestmove(result.move, result.ponder);
+    if (search_standard_info && result.move == 0)
+      output_printf("bestmove 0000\n");
+    else
+      parsing_printbestmove(result.move, result.ponder);
     return result.move;
   }
   return best_move;
 }
 
+// What the helpers of one search share: its root and its limits (the root moves to look at).
+struct HelperJob {
+  const Board* root;
+  const SearchLimits* limits;
+};
+
+// A helper thread's part: its own copy of the root, its own state.
+void helper_search(int index, void* arg) {
+  const HelperJob& job = *static_cast<const HelperJob*>(arg);
+  this_search = &search_helper_state(index);
+  transpositions_set_writer(index);
+  Board copy = *job.root;
+  if (copy.to_move == WHITE)
+    iterate<WHITE>(&copy, 255, false, *job.limits, index);
+  else
+    iterate<BLACK>(&copy, 255, false, *job.limits, index);
+}
+
 }  // namespace
+
+bool search_standard_info = false;
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 
@@ -193,22 +377,81 @@ void search_add_total_nodes(uint64_t nodes) { total_nodes.fetch_add(nodes); }
 
 Move search_iterative(const Board* board, uint8_t max_depth, bool report) {
   Board copy = *board;
-  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report)
-                               : iterate<BLACK>(&copy, max_depth, report);
+  const SearchLimits limits = search_limits_take();
+  // Lives until the main search below has waited for every helper.
+  HelperJob job{board, &limits};
+  if (workers_count() > 0) {
+    // Zeroed while the helpers sleep, so every count the main search reads is of this search.
+    // With a node budget each helper looks at it too, at its share.
+    for (int i = 1; i <= workers_count(); i++) {
+      SearchState& h = search_helper_state(i);
+      h.node_count.store(0);
+      h.node_budget = limits.nodes;
+      h.node_limit = limits.nodes == UINT64_MAX ? UINT64_MAX : search_node_share(limits.nodes);
+    }
+    workers_start(helper_search, &job);
+  }
+  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report, limits, 0)
+                               : iterate<BLACK>(&copy, max_depth, report, limits, 0);
 }
+
+namespace {
+
+// The principal variation as parsing_printpv walks it, with no blank after its last move.
+void standard_pv(OutputText& out, Board* board, Move move, uint8_t depth) {
+  char text[6];
+  out.text(parsing_move_to_text(move, text));
+  if (depth <= 1) return;
+  makemove_makef(board, move);
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
+    if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
+      out.text(" ");
+      standard_pv(out, board, e->move, static_cast<uint8_t>(depth - 1));
+    }
+  }
+  makemove_takebackf(board, move);
+}
+
+// "info depth D seldepth S score cp X|mate N nodes N nps N hashfull H time T pv ...", the
+// counts those of the whole search so far; a root without moves has no "pv".
+void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t score, Move move) {
+  const uint64_t nodes = search_nodes();
+  const int64_t elapsed = clock_now_ms() - search_state.search_start;
+  out.printf("info depth %d seldepth %d ", depth, std::max<int>(depth, search_state.seldepth));
+  const int mate = mate_moves(board, move, score);
+  if (mate != 0)
+    out.printf("score mate %d", mate);
+  else if (move == 0 && score == MATED)
+    out.printf("score mate 0");
+  else
+    out.printf("score cp %d", score);
+  out.printf(" nodes %llu nps %llu hashfull %d time %lld", static_cast<unsigned long long>(nodes),
+             static_cast<unsigned long long>(nodes * 1000 /
+                                             static_cast<uint64_t>(elapsed > 0 ? elapsed : 1)),
+             transpositions_hashfull(), static_cast<long long>(elapsed));
+  if (move == 0) return;
+  out.text(" pv ");
+  standard_pv(out, board, move, depth);
+}
+
+}  // namespace
 
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
                         uint16_t move, int64_t start_ms) {
   const int64_t now = clock_now_ms();
   const int64_t elapsed = now - start_ms;
-  const uint64_t nodes = search_state.node_count.load();
+  const uint64_t nodes = search_reported_nodes();
   const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
   // Collected whole, so the command thread's replies ("readyok") never land inside it.
   OutputText out;
-  out.printf("info depth %d score cp %d nodes %llu nps %llu pv ", depth, score,
-             static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
-  parsing_printpv(out, board, move, depth);
+  if (search_standard_info) {
+    print_standard_info(out, board, depth, score, move);
+  } else {
+    out.printf("info depth %d score cp %d nodes %llu nps %llu pv ", depth, score,
+               static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
+    parsing_printpv(out, board, move, depth);
+  }
   out.text("\n");
   out.write();
   result.move = move;
@@ -231,7 +474,7 @@ void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth
   char text[6];
   out.text(parsing_move_to_text(move, text));
   makemove_makef(board, move);
-  if (const TranspositionEntry* e = transpositions_lookup(board->key())) {
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
     // The walk trusts the key; a move that is not legal here would come from a collision.
     if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
       out.text(" ");

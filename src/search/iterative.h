@@ -13,6 +13,11 @@ struct SearchResult {
   int64_t time = 0;
 };
 
+// The "Standard Info" option: info lines as GUIs read them (search-wide counts, seldepth,
+// mate scores, hashfull, time) and "bestmove 0000" when there is no move.
+extern bool search_standard_info;
+
+// Searches to `max_depth` under the limits the front end set last (search/limits.h).
 Move search_iterative(const Board* board, uint8_t max_depth, bool report);
 
 template <unsigned color, bool always_true>

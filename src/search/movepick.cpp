@@ -1,6 +1,7 @@
 // Move ordering: one cheap static score per move, lazy selection, two killers per absolute ply.
 #include "search/movepick.h"
 
+#include "board/castling.h"
 #include "board/movetext.h"
 #include "board/output.h"
 #include "eval/tables.h"
@@ -13,6 +14,13 @@ namespace {
 constexpr int CAPTURE_BONUS = 510;
 constexpr int EN_PASSANT_BONUS = 610;
 constexpr int KILLER_BONUS = 400;
+
+// Chess960 castling takes no piece: scored as the king's move to its target. Out of line, so
+// that the standard score stays as small as it was.
+template <unsigned color>
+[[gnu::noinline, gnu::cold]] int castling_score(unsigned king, unsigned rook) {
+  return MG_TABLE[color][KING][castling_king_target(king, rook)] - MG_TABLE[color][KING][king];
+}
 
 // Material won and square gain, less half the mover when it lands on an attacked square.
 template <unsigned color>
@@ -27,6 +35,8 @@ inline int static_score(const Board* board, Move move) {
   const unsigned victim = board->piece_on[to];
   if (victim == NO_PIECE)
     return mover == PAWN && ((from ^ to) & 7) != 0 ? base + EN_PASSANT_BONUS : base;
+  if (mover == KING && (board->sides[color].pieces[ROOK] & bit(to))) [[unlikely]]
+    return castling_score<color>(from, to);
   return base - v / 16 + EVAL_PIECE[victim] + CAPTURE_BONUS;
 }
 
@@ -34,8 +44,9 @@ inline int static_score(const Board* board, Move move) {
 
 template <unsigned color>
 void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move) {
-  const uint16_t k1 = search_state.movepick_killer1[board->history_index];
-  const uint16_t k2 = search_state.movepick_killer2[board->history_index];
+  const SearchState& state = *this_search;
+  const uint16_t k1 = state.movepick_killer1[board->history_index];
+  const uint16_t k2 = state.movepick_killer2[board->history_index];
   for (unsigned i = 0; i < count; i++) {
     const Move move = static_cast<Move>(list[i]);
     int score = static_score<color>(board, move);
@@ -68,9 +79,10 @@ uint32_t movepick_next(uint32_t* list, unsigned k, unsigned count) {
 
 void movepick_store_killer(const Board* board, uint16_t move, uint16_t tt_move) {
   const uint8_t ply = board->history_index;
-  if (move == tt_move || move == search_state.movepick_killer1[ply]) return;
-  search_state.movepick_killer2[ply] = search_state.movepick_killer1[ply];
-  search_state.movepick_killer1[ply] = move;
+  SearchState& state = *this_search;
+  if (move == tt_move || move == state.movepick_killer1[ply]) return;
+  state.movepick_killer2[ply] = state.movepick_killer1[ply];
+  state.movepick_killer1[ply] = move;
 }
 
 void movepick_print_order(const Board* board) {
@@ -91,7 +103,7 @@ void movepick_print_order(const Board* board) {
     OutputText out;  // a line at a time: the whole list can outgrow one text
     out.printf("%s %c [value = %d]", parsing_move_to_text(move, text),
                PIECE_LETTER[board->piece_on[from] % 6], entry_score(entry));
-    if (board->piece_on[to] != NO_PIECE)
+    if (!castling_target_free(*board, board->to_move, move))
       out.printf(" [capture = %c]", PIECE_LETTER[board->piece_on[to] % 6]);
     out.text("\n");
   }

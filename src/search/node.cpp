@@ -1,12 +1,12 @@
 // The node search (fail-soft principal-variation alpha-beta) and the capture search.
 #include <atomic>
 
+#include "board/castling.h"
 #include "board/keys.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
-#include "search/async.h"
 #include "search/movepick.h"
 #include "search/score.h"
 #include "search/search.h"
@@ -30,9 +30,9 @@ inline bool is_rule_draw(const Board* board) {
   return search_is_repetition(board);
 }
 
-// Only the search thread writes the counter, so a plain load and store suffice.
+// Only this search thread writes its counter, so a plain load and store suffice.
 inline void search_count_node() {
-  std::atomic<uint64_t>& count = search_state.node_count;
+  std::atomic<uint64_t>& count = this_search->node_count;
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
@@ -54,7 +54,7 @@ template <unsigned color, bool root>
   int r = 0;
   if (may_reduce) {
     const unsigned mover = board->piece_on[move_from(move)];
-    const bool to_was_empty = board->piece_on[move_to(move)] == NO_PIECE;
+    const bool to_was_empty = castling_target_free(*board, color, move);
     makemove_make<color>(board, move);
     r = search_is_reducible<color>(board, move, to_was_empty, mover) ? 1 : 0;
   } else {
@@ -109,6 +109,10 @@ template <unsigned color>
 int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   constexpr unsigned them = color ^ 1;
   search_count_node();
+  // The capture search holds the deepest nodes.
+  SearchState& state = *this_search;
+  const auto ply = static_cast<uint8_t>(board->history_index - state.root_index);
+  if (ply > state.seldepth) state.seldepth = ply;
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   int best;
   if (check) {
@@ -155,7 +159,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   const unsigned n = movegen_generate<color, true>(board, list);
 
   uint16_t tt_move = 0;
-  if (const TranspositionEntry* e = transpositions_lookup(key)) {
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(key)) {
     tt_move = e->move;
     if (e->depth >= depth) {
       if (e->flag == exact) {
@@ -231,6 +235,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   const bool plain = check || depth < 2;
   for (unsigned k = 1; k < n; k++) {
     if (async_is_stop_command_given.load()) return 0;
+    if (search_node_budget_spent()) return 0;
     move = static_cast<Move>(movepick_next(list, k, n));
     s = pvs_move<color, false>(board, move, depth, !plain, a, beta);
     if (s > best) {

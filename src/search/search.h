@@ -7,8 +7,6 @@
 #include "board/board.h"
 #include "search/searchstate.h"
 
-// The front end's name for the search's node count.
-inline std::atomic<uint64_t>& node_count = search_state.node_count;
 extern int16_t configured_contempt;  // -250..250
 
 template <unsigned color, bool allow_null>
@@ -26,6 +24,17 @@ template <unsigned color>
 int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta);
 
 // Shared by the node search and the root.
+// The search's node budget is spent: raises the stop flag, as a node limit ends the search.
+// Without a limit (and on helper threads) the iteration's limit is UINT64_MAX, so the first test
+// never fires; reaching it, the main search counts the helpers' nodes too and goes on with what
+// is left of the budget.
+inline bool search_node_budget_spent() {
+  const SearchState& state = *this_search;
+  if (state.node_count.load(std::memory_order_relaxed) < state.node_limit) [[likely]]
+    return false;
+  return search_node_budget_recheck();
+}
+
 // Draw score for the side to move: contempt scaled by the phase, against the root side.
 int16_t search_draw_score(const Board* board);
 // The current key occurred 2, 4, ..., 16 plies back in the history ring.

@@ -1,6 +1,6 @@
-// What one running search owns: its node count, its killer moves and its clock. Gathered in one
-// object so that each search thread can later have its own; the stop request that "stop" raises
-// stays shared (search/async.h).
+// What one running search thread owns: its node count and its killer moves; the main search's
+// also holds the clock. The stop request that "stop" raises stays shared (below), and
+// so does the transposition table.
 #pragma once
 
 #include <atomic>
@@ -8,9 +8,22 @@
 
 #include "search/strong_history.h"
 
-struct SearchState {
-  // Nodes of the current iteration; read by other threads for reports.
+// A cache line of its own: each thread writes its count at every node.
+struct alignas(64) SearchState {
+  // Nodes of the current iteration (the main search) or of the whole search (a helper); read
+  // by other threads for reports.
   std::atomic<uint64_t> node_count{0};
+  // Nodes of this search's finished iterations: with node_count the search's running total.
+  std::atomic<uint64_t> nodes_before{0};
+  // The node count at which the current iteration looks at the budget again: what the budget
+  // leaves it (its share, with helpers). UINT64_MAX without a budget, and on helper threads.
+  uint64_t node_limit = UINT64_MAX;
+  // Nodes the whole search may use, every iteration and thread (the main search's only).
+  uint64_t node_budget = UINT64_MAX;
+  // The deepest ply from the root the search has reached, and the root's history index.
+  uint8_t seldepth = 0;
+  uint8_t root_index = 0;
+  int64_t search_start = 0;  // wall clock ms
   // Two killer moves per absolute ply (the history index).
   uint16_t movepick_killer1[256] = {};
   uint16_t movepick_killer2[256] = {};
@@ -22,5 +35,33 @@ struct SearchState {
   StrongHistory strong_history;
 };
 
-// The one search of the engine.
+// The main search: the one that reports, on whichever thread runs it.
 extern constinit SearchState search_state;
+
+// Shared by every search: a search runs, and "stop" (or a limit) asked it to end.
+extern std::atomic<bool> async_is_currently_searching;
+extern std::atomic<bool> async_is_stop_command_given;
+// The state the search on this thread counts and orders with: the main search's, unless this is
+// a helper thread, which points it at its own.
+extern thread_local constinit SearchState* this_search;
+
+// Search threads, the main one included (1..256): sizes the helper pool and makes one state per
+// helper. Only between searches. Returns false when the threads could not be had.
+bool search_set_threads(int threads);
+int search_thread_count();
+// The state of helper `index` (1..search_thread_count() - 1).
+SearchState& search_helper_state(int index);
+
+// Node counts for reports and "info": the main search's current iteration plus what the helpers
+// searched since it began. With no helpers, the main count alone.
+void search_begin_iteration();
+uint64_t search_reported_nodes();
+// Nodes of every helper since the search began (their counts are zeroed at its start).
+uint64_t search_helper_nodes();
+
+// The main search's node budget, looked at again when its iteration limit is reached: true
+// (and the stop flag raised) when the search and its helpers have used it up; otherwise the
+// limit moves on by the main search's share of what is left.
+bool search_node_budget_recheck();
+// What a thread may search before it looks at the budget again, with `left` nodes left of it.
+uint64_t search_node_share(uint64_t left);

@@ -26,7 +26,7 @@ template <unsigned color>
 Move reply_move(Board* board, Move move) {
   if (move == 0) return 0;
   makemove_make<color>(board, move);
-  const TranspositionEntry* e = transpositions_lookup(board->key());
+  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
   Move reply = e ? e->move : 0;
   if (reply != 0 && !parsing_is_valid_move(board, reply)) reply = 0;
   makemove_takeback<color ^ 1>(board, move);

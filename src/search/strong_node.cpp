@@ -24,7 +24,7 @@ namespace {
 
 constexpr int FIFTY_MOVE_PLIES = 100;
 // Static evaluations stay clear of mate scores.
-constexpr int EVAL_LIMIT = STRONG_MATE_BOUND - 1;
+constexpr int STRONG_EVAL_LIMIT = STRONG_MATE_BOUND - 1;
 
 // Ordering bands of the packed 16-bit move score.
 constexpr int ORDER_TT = 30000;
@@ -56,14 +56,16 @@ inline int reduction(int depth, int moves) {
 }
 
 inline void count_node() {
-  std::atomic<uint64_t>& count = search_state.node_count;
+  std::atomic<uint64_t>& count = this_search->node_count;
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 inline bool stopping() { return async_is_stop_command_given.load(std::memory_order_relaxed); }
 
 inline int clamp_eval(int e) {
-  return e > EVAL_LIMIT ? EVAL_LIMIT : e < -EVAL_LIMIT ? -EVAL_LIMIT : e;
+  return e > STRONG_EVAL_LIMIT    ? STRONG_EVAL_LIMIT
+         : e < -STRONG_EVAL_LIMIT ? -STRONG_EVAL_LIMIT
+                                  : e;
 }
 
 // Mate scores are stored relative to the node, read back relative to the root.
@@ -110,7 +112,7 @@ inline int quiet_history(const StrongHistory& h, unsigned color, const StrongPly
 template <unsigned color>
 void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned n, Move tt_move,
            Move counter) {
-  const StrongHistory& h = search_state.strong_history;
+  const StrongHistory& h = this_search->strong_history;
   for (unsigned i = 0; i < n; i++) {
     const Move move = static_cast<Move>(list[i]);
     int score;
@@ -145,7 +147,7 @@ void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned 
 template <unsigned color>
 void reward_quiets(const Board* board, StrongPly* stack, int depth, Move best, const Move* quiets,
                    int quiet_count) {
-  StrongHistory& h = search_state.strong_history;
+  StrongHistory& h = this_search->strong_history;
   const int bonus = depth > 13 ? 1600 : 16 * depth * depth + 32 * depth;
   for (int i = 0; i < quiet_count; i++) {
     const Move m = quiets[i];
@@ -191,7 +193,7 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
 
   Move tt_move = 0;
-  if (const TranspositionEntry* e = transpositions_lookup(board->key())) {
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
     tt_move = e->move;
     if (e->score != NO_SCORE) {
       const int s = from_table(e->score, ply);
@@ -281,7 +283,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   int tt_score = NO_EVAL;
   int tt_depth = -1;
   uint8_t tt_flag = exact;
-  if (const TranspositionEntry* e = transpositions_lookup(key)) {
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(key)) {
     tt_move = e->move;
     if (e->score != NO_SCORE) {
       tt_score = from_table(e->score, ply);
@@ -358,7 +360,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (tt_move == 0 && depth >= 4 && (pv || cut) && !excluded) depth--;
   const int root_depth = (stack - ply)->root_depth;
 
-  const StrongHistory& h = search_state.strong_history;
+  const StrongHistory& h = this_search->strong_history;
   const Move counter = stack[-1].piece_to >= 0 ? h.counter[stack[-1].piece_to] : 0;
   if (root && stack->best_root != 0) tt_move = stack->best_root;
   order<color>(board, stack, list, n, tt_move, counter);

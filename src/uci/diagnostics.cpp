@@ -1,6 +1,5 @@
 // The engine's own words for a person at a terminal.
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +8,6 @@
 #include "board/output.h"
 #include "board/require.h"
 #include "eval/report.h"
-#include "movegen/makemove.h"
 #include "movegen/perft.h"
 #include "search/movepick.h"
 #include "search/search.h"
@@ -40,7 +38,7 @@ SearchType chosen_search(char** tokens, int count, int first) {
 }  // namespace
 
 void uci_cmd_info() {
-  output_printf("info nodes %llu\n", static_cast<unsigned long long>(node_count.load()));
+  output_printf("info nodes %llu\n", static_cast<unsigned long long>(search_reported_nodes()));
 }
 
 void uci_cmd_do(char** tokens, int count) {
@@ -62,7 +60,7 @@ void uci_cmd_do(char** tokens, int count) {
       output_printf("info string illegal move: %s\n", parsing_move_to_text(move, text));
       return;
     }
-    makemove_makef(curr_board, move);
+    uci_play_move(move);
     return;
   }
   if (!uci_require_idle("do")) return;
@@ -72,7 +70,7 @@ void uci_cmd_do(char** tokens, int count) {
     output_printf("info string illegal move: %s\n", tokens[1]);
     return;
   }
-  makemove_makef(curr_board, move);  // the null move ends with "invalid move"
+  uci_play_move(move);  // the null move ends with "invalid move"
 }
 
 void uci_cmd_perft(char** tokens, int count) {
@@ -123,28 +121,20 @@ void uci_cmd_tt(char** tokens, int count) {
     transpositions_clear();
   } else if (!strncmp(word, "clean", 5)) {
     transpositions_clean();
-    transpositions_reset_put_counter();
   } else if (!strncmp(word, "status", 6)) {
     transpositions_print_status();
   } else if (!strncmp(word, "print", 5)) {
     const long size = transpositions_size();
     long n = count >= 3 ? strtol(tokens[2], nullptr, 10) : 0;
     if (n == 0 || n > size) n = size;  // only slots 0 to size - 1 exist
-    for (long i = 0; i < n; i++) transpositions_print_line(static_cast<int>(i));
-    fflush(stdout);
+    transpositions_print_lines(static_cast<int>(n));
   } else {
     const int offset = count >= 3 ? read_int(tokens[2]) : 0;
     transpositions_print_row(curr_board->key(), offset);
   }
 }
 
-void uci_cmd_eval() {
-  // The report is written in many pieces; holding the stream keeps the lines of a running
-  // search out of it.
-  flockfile(stdout);
-  eval_print_report(curr_board);
-  funlockfile(stdout);
-}
+void uci_cmd_eval() { eval_print_report(curr_board); }
 
 void uci_cmd_moveorder() {
   if (!uci_require_idle("moveorder")) return;
@@ -159,5 +149,5 @@ void uci_cmd_pf(char** tokens, int count) {
     output_printf("info string %s\n", problem);
     return;
   }
-  *curr_board = board;
+  uci_set_position(board);
 }

@@ -1,15 +1,26 @@
 // Cutting command lines into tokens and running the handler of the first word.
+#include <climits>
 #include <cstring>
 
+#include "board/output.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
 #include "uci/tokenize.h"
 #include "uci/uci.h"
 
 bool uci_handlecommand(char* line) {
-  const int count = uci_tokenize(line, curr_tokens, TOKEN_SLOTS, TokenForm::command);
+  // Every token of the line gets a slot: a move list is never cut short. Only a count beyond
+  // what the handlers' int holds is refused, the whole line.
+  const std::size_t needed = uci_count_tokens(line);
+  if (needed > static_cast<std::size_t>(INT_MAX)) {
+    output_printf("info string line of %zu tokens ignored: more than %d\n", needed, INT_MAX);
+    return true;
+  }
+  if (curr_tokens.size() < needed) curr_tokens.resize(needed);
+  const int count =
+      uci_tokenize(line, curr_tokens.data(), static_cast<int>(needed), TokenForm::command);
   if (count == 0) return true;
-  return uci_handleToken(curr_tokens, count);
+  return uci_handleToken(curr_tokens.data(), count);
 }
 
 bool uci_handleToken(char** tokens, int count) {

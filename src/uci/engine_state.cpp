@@ -2,26 +2,33 @@
 #include "uci/engine_state.h"
 
 #include "board/output.h"
+#include "movegen/makemove.h"
 #include "search/async.h"
-#include "uci/tokenize.h"
 
 Board* curr_board = nullptr;
-char** curr_tokens = nullptr;
+int64_t curr_plies = 0;
+std::vector<char*> curr_tokens;
 SearchHandle currmove;
 
 int64_t configured_overhead = 0;
 bool is_ponder_enabled = false;
 
-void uci_allocate() {
-  curr_board = new Board{};
-  curr_tokens = new char*[TOKEN_SLOTS]();
-}
+void uci_allocate() { curr_board = new Board{}; }
 
 void uci_release() {
   delete curr_board;
   curr_board = nullptr;
-  delete[] curr_tokens;
-  curr_tokens = nullptr;
+  curr_tokens = std::vector<char*>{};
+}
+
+void uci_set_position(const Board& board) {
+  *curr_board = board;
+  curr_plies = 0;
+}
+
+void uci_play_move(Move move) {
+  makemove_makef(curr_board, move);
+  curr_plies++;
 }
 
 void uci_stop_search_and_wait() { search_async_stop_and_wait(); }

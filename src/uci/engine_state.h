@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "board/board.h"
 #include "search/async.h"
@@ -12,7 +13,11 @@ constexpr const char* TAVREL_AUTHOR = "the Tavrel developers";
 
 // Written only by the command thread.
 extern Board* curr_board;
-extern char** curr_tokens;  // TOKEN_SLOTS entries (uci/tokenize.h)
+// Moves played on curr_board since it was set up: its history_index counts them only modulo
+// the size of the history ring.
+extern int64_t curr_plies;
+// One slot per token of the line being handled; grows with the longest line.
+extern std::vector<char*> curr_tokens;
 extern SearchHandle currmove;
 
 // Option values (set through the option table of uci/options.h).
@@ -22,6 +27,11 @@ extern bool is_ponder_enabled;
 // Life of the front end's own storage (start-up step 7 and the end of shutdown).
 void uci_allocate();
 void uci_release();
+
+// The current position becomes `board`, with no move played since.
+void uci_set_position(const Board& board);
+// Plays `move` on the current position (makemove_makef: the null move is fatal).
+void uci_play_move(Move move);
 
 // Waits for a running search to end; used before anything is released.
 void uci_stop_search_and_wait();

@@ -1,17 +1,18 @@
 // The program: the transposition table, the banner, the command-line modes and the command loop.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/output.h"
 #include "book/book.h"
+#include "search/async.h"
+#include "search/searchstate.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 #include "uci/epd.h"
 #include "uci/uci.h"
 
 namespace {
-
-constexpr int LINE_BUFFER = 8192;
 
 void print_banner() {
   OutputText out;
@@ -40,13 +41,17 @@ int main(int argc, char** argv) {
   char startpos[] = "position startpos";
   uci_handlecommand(startpos);
 
-  char* line = new char[LINE_BUFFER];
-  while (fgets(line, LINE_BUFFER, stdin) && uci_handlecommand(line)) {
+  // Lines of any length, read whole: a long game's move list is one command.
+  char* line = nullptr;
+  size_t room = 0;
+  while (getline(&line, &room, stdin) >= 0 && uci_handlecommand(line)) {
   }
-  delete[] line;
+  free(line);
 
-  // Nothing is released under a running search.
+  // Nothing is released under a running search; no thread outlives the command loop.
   uci_stop_search_and_wait();
+  search_async_release();
+  search_set_threads(1);
   uci_release();
   opening_release();
   transpositions_release();

@@ -1,13 +1,19 @@
 #include "uci/options.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/output.h"
 #include "board/require.h"
+#include "board/workers.h"
 #include "book/book.h"
+#include "search/iterative.h"
 #include "search/search.h"
+#include "search/searchstate.h"
 #include "search/searchtype.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
@@ -16,7 +22,7 @@ namespace {
 
 long number(const char* value) { return strtol(value, nullptr, 10); }
 
-bool truth(const char* value) { return !strcmp(value, "true"); }
+bool truth(const char* value) { return !strcasecmp(value, "true"); }
 
 void set_overhead(const Option& row, const char* text) {
   const long value = number(text);
@@ -72,12 +78,37 @@ void set_search_type(const Option& row, const char* text) {
   configured_search_type = index == 1 ? SearchType::strong : SearchType::classic;
 }
 
+void clear_hash(const Option&, const char*) { transpositions_clear(); }
+
+void set_standard_info(const Option&, const char* text) { search_standard_info = truth(text); }
+void set_threads(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "threads were too many %d vs max %d\n", static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "threads were too few %d vs min %d\n", static_cast<int>(value),
+          static_cast<int>(row.min));
+  if (!search_set_threads(static_cast<int>(value)))
+    output_printf("info string %ld threads could not be started, %d run\n", value,
+                  search_thread_count());
+}
+
+// Positions read from now on castle by the rules of the mode; so does the current one.
+void set_chess960(const Option&, const char* text) {
+  const bool on = truth(text);
+  castling_set_chess960(on);
+  castling_set_board_mode(curr_board, on);
+}
+
 constexpr Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, nullptr, set_overhead},
     {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, nullptr, set_hash},
     {"Ponder", OptionType::check, 0, 0, 0, nullptr, set_ponder},
     {"OwnBook", OptionType::check, 0, 0, 0, nullptr, set_own_book},
     {"Contempt", OptionType::spin, 0, -250, 250, nullptr, set_contempt},
+    {"Clear Hash", OptionType::button, 0, 0, 0, nullptr, clear_hash},
+    {"Standard Info", OptionType::check, 0, 0, 0, nullptr, set_standard_info},
+    {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, nullptr, set_threads},
+    {"UCI_Chess960", OptionType::check, 0, 0, 0, nullptr, set_chess960},
     {"Search", OptionType::combo, 0, 0, 0, "Classic Strong", set_search_type},
 };
 
@@ -92,7 +123,7 @@ int word_count(const char* name) {
 bool spells(const char* name, char** tokens, int words) {
   for (int i = 0; i < words; i++) {
     const size_t length = strlen(tokens[i]);
-    if (strncmp(name, tokens[i], length)) return false;
+    if (strncasecmp(name, tokens[i], length)) return false;
     name += length;
     if (*name != (i + 1 < words ? ' ' : '\0')) return false;
     if (*name) name++;
@@ -104,7 +135,9 @@ bool spells(const char* name, char** tokens, int words) {
 
 void uci_options_print(OutputText& out) {
   for (const Option& row : OPTIONS) {
-    if (row.type == OptionType::check) {
+    if (row.type == OptionType::button) {
+      out.printf("option name %s type button\n", row.name);
+    } else if (row.type == OptionType::check) {
       out.printf("option name %s type check default %s\n", row.name,
                  row.default_value ? "true" : "false");
     } else if (row.type == OptionType::combo) {
@@ -131,11 +164,26 @@ void uci_options_set(char** tokens, int count) {
   for (const Option& row : OPTIONS) {
     const int words = word_count(row.name);
     // "setoption", "name", the name's words, one word before the value, the value.
-    if (count == words + 4 && spells(row.name, tokens + 2, words)) {
+    if (row.type != OptionType::button && count == words + 4 &&
+        spells(row.name, tokens + 2, words)) {
       row.set(row, tokens[count - 1]);
       return;
     }
   }
   // The name may be as long as the line, more than an OutputText holds.
   output_printf("unknown option '%s'\n", tokens[2]);
+}
+
+bool uci_options_press(char** tokens, int count) {
+  for (const Option& row : OPTIONS) {
+    if (row.type != OptionType::button) continue;
+    const int words = word_count(row.name);
+    // "setoption", "name", the name's words; a value after them is not read.
+    if ((count == words + 2 || count == words + 4) && spells(row.name, tokens + 2, words)) {
+      // Buttons act on the table, which a running search uses.
+      if (uci_require_idle("setoption")) row.set(row, nullptr);
+      return true;
+    }
+  }
+  return false;
 }

@@ -4,7 +4,7 @@
 
 #include "board/output.h"
 
-enum class OptionType { check, spin, combo };
+enum class OptionType { check, spin, button, combo };
 
 struct Option {
   const char* name;  // words separated by single blanks ("Move Overhead")
@@ -13,8 +13,8 @@ struct Option {
   long min, max;       // spin only
   // combo only: the values, separated by single blanks; default_value indexes them.
   const char* values;
-  // Applies the value text of "setoption"; a spin value out of [min, max] is fatal, a combo
-  // value not among its values gets a message and changes nothing.
+  // Applies the value text of "setoption" (nullptr for a button); a spin value out of
+  // [min, max] is fatal, a combo value not among its values gets a message and changes nothing.
   void (*set)(const Option& row, const char* value);
 };
 
@@ -23,5 +23,10 @@ void uci_options_print(OutputText& out);
 
 // "setoption name <name> value <value>" with its tokens (the command word first, at least five
 // of them): the row whose name the tokens after "name" spell, with one token before the value
-// ("value"), is set; with no such row prints "unknown option '<first word>'".
+// ("value"), is set; with no such row prints "unknown option '<first word>'". Names and check
+// values are read without regard to case.
 void uci_options_set(char** tokens, int count);
+
+// "setoption name <name>" (at least three tokens): when the tokens after "name" spell a button,
+// presses it (refused while a search runs, as other table commands) and returns true.
+bool uci_options_press(char** tokens, int count);

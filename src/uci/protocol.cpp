@@ -5,7 +5,6 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/output.h"
-#include "movegen/makemove.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
@@ -19,13 +18,13 @@ namespace {
 void play_moves(char** texts, int count) {
   for (int i = 0; i < count; i++) {
     const Move move = parsing_move_from_uci(texts[i]);
-    if (move == MOVE_NONE) makemove_makef(curr_board, move);  // ends with "invalid move"
+    if (move == MOVE_NONE) uci_play_move(move);  // ends with "invalid move"
     if (!parsing_is_valid_move(curr_board, move)) {
       // The text may be as long as the line, more than an OutputText holds.
       output_printf("info string illegal move: %s\n", texts[i]);
       return;
     }
-    makemove_makef(curr_board, move);
+    uci_play_move(move);
   }
 }
 
@@ -47,7 +46,9 @@ void uci_cmd_ucinewgame() {
 }
 
 void uci_cmd_setoption(char** tokens, int count) {
-  if (count < 5 || strcmp(tokens[1], "name")) return;
+  if (count < 3 || strcmp(tokens[1], "name")) return;
+  if (uci_options_press(tokens, count)) return;
+  if (count < 5) return;
   if (!uci_require_idle("setoption")) return;
   uci_options_set(tokens, count);
 }
@@ -74,10 +75,10 @@ void uci_position(char** args, int count) {
       output_printf("info string %s\n", problem);
       return;
     }
-    *curr_board = board;
+    uci_set_position(board);
   } else if (!strncmp(args[0], "startpos", 8)) {
     if (!uci_require_idle("position")) return;
-    *curr_board = parsing_from_fen_text(INITIAL_FEN);
+    uci_set_position(parsing_from_fen_text(INITIAL_FEN));
     if (count >= 2 && !strncmp(args[1], "moves", 5)) {
       moves = args + 2;
       move_count = count - 2;

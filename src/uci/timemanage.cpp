@@ -25,6 +25,8 @@ std::condition_variable& timer_wake = *new std::condition_variable;
 // Whether the latest search ends by a limit of its own (a depth below the unbounded one or a
 // timer) rather than only by "stop". Command thread only.
 bool search_has_limit = false;
+// Whether the latest search holds its answer until "stop" or "ponderhit". Command thread only.
+bool launch_holds = false;
 
 int64_t clamp64(__int128 v) {
   if (v > INT64_MAX) return INT64_MAX;
@@ -69,6 +71,20 @@ int64_t uci_strong_allotment(const ClockInput& in, int64_t allotted) {
   return hard > allotted ? clamp64(hard) : allotted;
 }
 
+int64_t uci_control_allotment(const ClockInput& in, int64_t moves_to_go) {
+  if (static_cast<__int128>(in.time) + in.increment < 50) return -1;
+  if (static_cast<__int128>(in.time) <= static_cast<__int128>(in.increment) * 2)
+    return in.increment / 2;
+  const __int128 m = moves_to_go < 1 ? 1 : moves_to_go;
+  const __int128 margins = (static_cast<__int128>(in.overhead) + 10) * m;
+  const __int128 usable = in.time + static_cast<__int128>(in.increment) * (m - 1) - margins;
+  // The share grows from 1 at the last move towards 5/4 for many moves left.
+  const __int128 share = usable * (4 * (m + 9) + (m - 1)) / (4 * (m + 9) * m);
+  // The last moves keep a tenth of the clock against a search that overruns its allotment.
+  const __int128 cap = (in.time - margins) * 9 / 10;
+  return clamp64(std::min(share, cap));
+}
+
 int64_t uci_ponderhit_allotment(int64_t allotted, int64_t pondered) {
   if (pondered > allotted) return allotted / 2;
   if (allotted < clamp64(static_cast<__int128>(pondered) * 2)) return allotted - pondered / 2;
@@ -98,14 +114,18 @@ void stop_if_still_searching() {
   if (is_in_time_manage_mode.load()) async_is_stop_command_given.store(true);
 }
 
-SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report) {
+SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report,
+                               const SearchLimits& limits) {
   {
     std::lock_guard<std::mutex> lock(timer_mutex);
     launch_number.fetch_add(1);
   }
   // Timers of earlier searches have nothing left to stop: wake them so that they end.
   timer_wake.notify_all();
-  search_has_limit = depth < DEPTH_UNBOUNDED;
+  launch_holds = limits.hold_answer;
+  search_has_limit = !launch_holds && (depth < DEPTH_UNBOUNDED || limits.nodes != UINT64_MAX);
+  // A search still running keeps what it took; nothing is left pending for a later one.
+  if (!async_is_currently_searching.load()) search_limits_set(limits);
   return search_async_depth(board, depth, report);
 }
 
@@ -115,7 +135,7 @@ uint64_t uci_launch_number() { return launch_number.load(); }
 
 void uci_arm_timer(int64_t deadline_ms, void (*callback)()) {
   const uint64_t armed_for = launch_number.load();
-  search_has_limit = true;
+  search_has_limit = !launch_holds;
   std::thread([deadline_ms, armed_for, callback] {
     constexpr int64_t LONGEST_WAIT = 3600 * 1000;
     std::unique_lock<std::mutex> lock(timer_mutex);

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "search/async.h"
+#include "search/limits.h"
 
 // The clock inputs of one allotment: the mover's time and increment, the sum of both sides'
 // phase counters, the Ponder option and the Move Overhead option.
@@ -23,6 +24,13 @@ struct ClockInput {
 // increment when the clock holds no more than two increments, otherwise the mover's share
 // varied by (20 - r % 40) hundredths; `r` is a number of rand() (never negative).
 int64_t uci_allotment(const ClockInput& in, int r);
+
+// Milliseconds granted with `moves_to_go` (at least 1) moves left to the next time control:
+// the clock and the increments that come before the control, less Move Overhead and 10 ms for
+// each of those moves, shared out evenly with up to a quarter more for early moves, and never
+// more than nine tenths of the clock less those margins. The short-clock answers (-1, half the increment) are
+// uci_allotment's.
+int64_t uci_control_allotment(const ClockInput& in, int64_t moves_to_go);
 
 // The largest allotment `uci_allotment` can give for these inputs, over every r.
 int64_t uci_allotment_upper_bound(const ClockInput& in);
@@ -45,12 +53,13 @@ void stopwatch_sleep(int64_t ms, void (*callback)());
 // Timer callback: stops the search only while the clocked mode is on.
 void stop_if_still_searching();
 
-// Starts a background search of `board` and returns its handle. Every launch gets a new
-// number; a timer armed for it acts only if that search is still the running one.
-SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report);
+// Starts a background search of `board` under `limits` and returns its handle. Every launch
+// gets a new number; a timer armed for it acts only if that search is still the running one.
+SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report,
+                               const SearchLimits& limits = SearchLimits{});
 
-// True when the latest launched search ends by its depth limit or a timer, false when only
-// "stop" ends it (infinite and pondering searches).
+// True when the latest launched search ends by its depth or node limit or a timer, false when
+// only "stop" ends it (infinite and pondering searches, whose answers wait for the front end).
 bool uci_search_has_limit();
 
 // The number of the most recent launch (0 before the first).

@@ -42,3 +42,14 @@ int uci_tokenize(char* line, char** tokens, int slots, TokenForm form) {
     for (int i = 0; i < count; i++) trim_token(tokens[i]);
   return count;
 }
+
+std::size_t uci_count_tokens(const char* line) {
+  std::size_t count = 0;
+  for (const char* p = line; *p;) {
+    while (*p == ' ') p++;
+    if (!*p) break;
+    count++;
+    while (*p && *p != ' ') p++;
+  }
+  return count;
+}

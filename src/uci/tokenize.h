@@ -1,8 +1,7 @@
 // Cutting a line into tokens in place, for the command loop and the EPD reader.
 #pragma once
 
-// Size of the command loop's token table.
-constexpr int TOKEN_SLOTS = 512;
+#include <cstddef>
 
 enum class TokenForm {
   // Tokens as cut: white space other than the blank stays in them (the line end stays on the
@@ -19,3 +18,6 @@ enum class TokenForm {
 // writing zero bytes into it; stores at most `slots` tokens (later ones are dropped, so the
 // first `slots` are handled) and returns their count.
 int uci_tokenize(char* line, char** tokens, int slots, TokenForm form);
+
+// The number of tokens the raw form cuts from `line`: enough slots for either form.
+std::size_t uci_count_tokens(const char* line);

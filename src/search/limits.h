@@ -1,0 +1,30 @@
+// The limits of one search besides its depth and clock: a node budget, a mate to find, the root
+// moves to look at, and whether its answer waits for the front end (infinite and pondering
+// searches answer only after "stop" or "ponderhit").
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "movegen/movegen.h"
+
+struct SearchLimits {
+  uint64_t nodes = UINT64_MAX;  // all nodes of the search
+  int mate = 0;                 // moves; 0 for none
+  unsigned root_count = 0;      // 0: every legal root move
+  Move root_moves[MAX_MOVES] = {};
+  bool hold_answer = false;
+};
+
+// Set by the front end before it starts a search; the next search takes them and leaves the
+// defaults for the one after, so the built-in suites and the EPD runs search without limits.
+void search_limits_set(const SearchLimits& limits);
+SearchLimits search_limits_take();
+
+// A held answer: the search, done, waits in search_answer_wait until it is released. Returns
+// at once when the answer is not held.
+void search_answer_wait();
+
+// What releasing found.
+enum class HeldAnswer { none, running, waiting };
+HeldAnswer search_answer_release();

@@ -1,0 +1,323 @@
+// The Threads option: threaded perft, the helper threads of a search, and the engine driven with
+// several threads. These are the tests the ThreadSanitizer build runs (names begin "Threads").
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/movetext.h"
+#include "board/workers.h"
+#include "engine_process.h"
+#include "movegen/perft.h"
+#include "search/async.h"
+#include "search/iterative.h"
+#include "search/limits.h"
+#include "search/searchstate.h"
+#include "search/transpositions.h"
+
+namespace {
+
+constexpr int WAIT_MS = 20000;  // generous: the sanitizer builds are slow
+
+Board read(const char* fen) { return parsing_from_fen_text(fen); }
+
+bool is_bestmove(const std::string& l) { return l.rfind("bestmove", 0) == 0; }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+    out.push_back(text.substr(from, at - from));
+  return out;
+}
+
+// Every test leaves the engine with one thread, a small empty table and no stop request.
+class ThreadsLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(transpositions_resize(1));
+    async_is_stop_command_given.store(false);
+  }
+  void TearDown() override {
+    search_async_stop_and_wait();
+    EXPECT_TRUE(search_set_threads(1));
+    async_is_stop_command_given.store(false);
+  }
+};
+
+using ThreadsPerft = ThreadsLibrary;
+using ThreadsSearch = ThreadsLibrary;
+
+// ---- perft ----
+
+TEST_F(ThreadsPerft, CountsAreTheSameForEveryThreadCount) {
+  const struct {
+    const char* fen;
+    int depth;
+    int64_t nodes;
+  } rows[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 4, 197281},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3, 97862},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
+      {"1q2b3/k1P1P1P1/8/8/P7/8/1PK5/8 w - - 0 1", 4, 143159},
+      {"8/8/8/2k5/2pP4/4K3/8/8 b - d3", 3, 333},  // few root moves, fewer than threads
+      {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", 3, 24},   // a single root move
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0},   // no root move at all
+  };
+  for (int threads : {1, 2, 3, 8}) {
+    ASSERT_TRUE(search_set_threads(threads));
+    ASSERT_EQ(workers_count(), threads - 1);
+    for (const auto& r : rows) {
+      const Board b = read(r.fen);
+      EXPECT_EQ(perft(&b, r.depth, false), r.nodes) << r.fen << " threads " << threads;
+    }
+  }
+}
+
+TEST_F(ThreadsPerft, ReportListsTheMovesInOrderWithTheSameCounts) {
+  const Board b = read("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+  std::vector<std::string> one;
+  for (int threads : {1, 4, 7}) {
+    ASSERT_TRUE(search_set_threads(threads));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(perft(&b, 4, true), 4085603);
+    std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 49u);
+    // The last line carries the time; its count is the same.
+    EXPECT_EQ(lines.back().rfind("total = 4085603", 0), 0u) << lines.back();
+    lines.pop_back();
+    if (threads == 1)
+      one = lines;
+    else
+      EXPECT_EQ(lines, one) << threads;
+  }
+}
+
+// ---- the search ----
+
+const char* const MIDDLEGAME = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+
+TEST_F(ThreadsSearch, DepthLimitedSearchEndsWithEveryHelperStopped) {
+  const Board b = read(MIDDLEGAME);
+  for (int threads : {2, 4}) {
+    ASSERT_TRUE(search_set_threads(threads));
+    ASSERT_EQ(search_thread_count(), threads);
+    testing::internal::CaptureStdout();
+    const Move got = search_iterative(&b, 6, true);
+    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(parsing_is_valid_move(&b, got));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+    for (size_t i = 0; i + 1 < lines.size(); i++) EXPECT_EQ(lines[i].rfind("info ", 0), 0u);
+    EXPECT_FALSE(async_is_currently_searching.load());
+    EXPECT_FALSE(async_is_stop_command_given.load());
+    // The helpers have returned: their counts no longer move.
+    const uint64_t helpers = search_helper_nodes();
+    EXPECT_GT(helpers, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(search_helper_nodes(), helpers);
+  }
+}
+
+TEST_F(ThreadsSearch, NodeBudgetCountsEveryThread) {
+  const Board b = read(MIDDLEGAME);
+  for (int threads : {2, 4}) {
+    ASSERT_TRUE(search_set_threads(threads));
+    for (uint64_t budget : {uint64_t{20000}, uint64_t{300000}}) {
+      SearchLimits limits;
+      limits.nodes = budget;
+      search_limits_set(limits);
+      const Move got = search_iterative(&b, 128, false);
+      EXPECT_TRUE(parsing_is_valid_move(&b, got));
+      // Every thread's nodes of the search: the main one's iterations and the helpers'.
+      const uint64_t total = search_state.nodes_before + search_helper_nodes();
+      EXPECT_GE(total, budget) << threads;
+      EXPECT_LE(total, budget + budget / 100) << threads << " threads, budget " << budget;
+      EXPECT_FALSE(async_is_stop_command_given.load());
+    }
+  }
+}
+
+TEST_F(ThreadsSearch, StopEndsEveryThreadAndTheHandleHoldsALegalMove) {
+  const Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  ASSERT_TRUE(search_set_threads(4));
+  SearchHandle running = search_async_depth(&b, 128, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Reports count the helpers' nodes too.
+  EXPECT_GT(search_reported_nodes(), search_state.node_count.load());
+  search_async_stop();
+  const Move got = running.get();
+  EXPECT_TRUE(parsing_is_valid_move(&b, got));
+  search_async_stop_and_wait();
+  const uint64_t helpers = search_helper_nodes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(search_helper_nodes(), helpers);
+}
+
+TEST_F(ThreadsSearch, ThreadCountChangesBetweenSearches) {
+  const Board b = read(MIDDLEGAME);
+  for (int threads : {3, 1, 5, 2, 1}) {
+    ASSERT_TRUE(search_set_threads(threads));
+    EXPECT_EQ(search_thread_count(), threads);
+    EXPECT_EQ(workers_count(), threads - 1);
+    EXPECT_TRUE(parsing_is_valid_move(&b, search_async_depth(&b, 5, false).get()));
+  }
+}
+
+TEST_F(ThreadsSearch, OneThreadCountsExactlyAsBefore) {
+  // The helpers may change the table; a single thread again gives the same nodes each time.
+  const Board b = read(MIDDLEGAME);
+  uint64_t first = 0;
+  for (int threads : {1, 4, 1}) {
+    ASSERT_TRUE(search_set_threads(threads));
+    transpositions_clear();
+    for (uint16_t& k : search_state.movepick_killer1) k = 0;
+    for (uint16_t& k : search_state.movepick_killer2) k = 0;
+    search_iterative(&b, 6, false);
+    if (threads != 1) continue;
+    if (first == 0)
+      first = search_state.node_count.load();
+    else
+      EXPECT_EQ(search_state.node_count.load(), first);
+  }
+}
+
+TEST_F(ThreadsSearch, TableEntriesWrittenByManyThreadsAreNeverMixed) {
+  // Each thread stores keys whose data is a function of the key; every hit must match it.
+  constexpr int THREADS = 4, ROUNDS = 20000;
+  std::atomic<int> mixed{0};
+  auto work = [&](int t) {
+    for (int i = 0; i < ROUNDS; i++) {
+      const uint64_t key = (static_cast<uint64_t>(i % 64) << 16) | 1;  // a few shared slots
+      const uint16_t move = static_cast<uint16_t>(key * 7 + t);
+      transpositions_put(key, static_cast<uint8_t>(move), static_cast<int16_t>(move), move, exact);
+      if (const std::optional<TranspositionEntry> e = transpositions_lookup(key))
+        if (e->score != static_cast<int16_t>(e->move) || e->depth != static_cast<uint8_t>(e->move))
+          mixed++;
+      if (i % 5000 == 0 && t == 0) transpositions_clean();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; t++) threads.emplace_back(work, t);
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mixed.load(), 0);
+}
+
+// ---- the engine with several threads ----
+
+// One search under each limit with four threads: exactly one "bestmove", after every "info"
+// line of that search. A limit is one row; "stop" and "ponderhit" say when they are sent.
+TEST(ThreadsEngine, EveryLimitEndsAllThreadsWithOneBestmove) {
+  const struct {
+    const char* go;
+    const char* then;  // sent 200 ms after the go, or nullptr
+  } rows[] = {
+      {"go depth 7", nullptr},
+      {"go movetime 300", nullptr},
+      {"go wtime 1500 btime 1500", nullptr},
+      {"go wtime 100000 btime 100000 winc 1000 binc 1000", "stop"},
+      {"go infinite", "stop"},
+      {"go ponder wtime 1500 btime 1500", "ponderhit"},
+      {"go", nullptr},  // the default move time
+      {"go nodes 200000", nullptr},
+      {"go infinite nodes 200000", "stop"},
+  };
+  for (const auto& r : rows) {
+    EngineProcess e;
+    e.line("setoption name Threads value 4");
+    e.line("setoption name Ponder value true");
+    e.line("position startpos moves e2e4 e7e5");
+    e.line(r.go);
+    if (r.then) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      e.line(r.then);
+    }
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.go;
+    // Nothing more from that search: a late helper would print or a second answer come.
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << r.go;
+    e.drain(300);
+    e.line("quit");
+    EXPECT_EQ(e.finish(WAIT_MS), 0) << r.go;
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << r.go;
+    const std::vector<std::string> replies = e.replies();
+    size_t best = 0;
+    while (best < replies.size() && !is_bestmove(replies[best])) best++;
+    ASSERT_LT(best, replies.size());
+    ASSERT_EQ(replies[best + 1], "readyok") << r.go;
+    EXPECT_EQ(best + 2, replies.size()) << r.go;
+    for (size_t i = 0; i < best; i++) EXPECT_EQ(replies[i].rfind("info ", 0), 0u) << replies[i];
+  }
+}
+
+TEST(ThreadsEngine, ChangingThreadsDuringASearchIsRefused) {
+  EngineProcess e;
+  e.line("setoption name Threads value 3");
+  e.line("go infinite");
+  e.line("setoption name Threads value 2");
+  e.line("info");
+  ASSERT_TRUE(e.read_line("info string setoption ignored: search running", WAIT_MS));
+  ASSERT_TRUE(e.read_prefix("info nodes ", WAIT_MS));
+  e.line("stop");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  // Between searches the change is taken, and searches go on with the new count.
+  for (const char* threads : {"2", "1", "6"}) {
+    e.line(std::string("setoption name Threads value ") + threads);
+    e.line("go depth 6");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << threads;
+  }
+  e.line("quit");
+  EXPECT_EQ(e.finish(WAIT_MS), 0);
+  EXPECT_EQ(e.count_prefix("bestmove"), 4u);
+}
+
+TEST(ThreadsEngine, QuitOrEndOfInputDuringAThreadedSearch) {
+  for (const char* end : {"quit\n", ""}) {
+    EngineProcess e;
+    e.send(std::string("setoption name Threads value 4\ngo infinite\n") + end);
+    EXPECT_EQ(e.finish(WAIT_MS), 0);
+  }
+  EngineProcess e;
+  e.send("setoption name Threads value 4\ngo wtime 100000 btime 100000\nquit\nisready\n");
+  EXPECT_EQ(e.finish(WAIT_MS), 0);
+  EXPECT_EQ(e.count_prefix("readyok"), 0u);
+}
+
+TEST(ThreadsEngine, PerftReportIsTheSameWithThreads) {
+  std::vector<std::string> one;
+  for (const char* threads : {"1", "4"}) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, std::string("setoption name Threads value ") + threads +
+                                "\nposition startpos moves e2e4\nperft 4\n"),
+              0);
+    std::vector<std::string> replies = e.replies();
+    ASSERT_EQ(replies.size(), 21u) << threads;
+    EXPECT_EQ(replies.back().rfind("total = 405385", 0), 0u) << replies.back();
+    replies.pop_back();
+    if (one.empty())
+      one = replies;
+    else
+      EXPECT_EQ(replies, one);
+  }
+}
+
+TEST(ThreadsEngine, OutOfRangeThreadsAreFatal) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"setoption name Threads value 0", "threads were too few 0 vs min 1"},
+      {"setoption name Threads value 257", "threads were too many 257 vs max 256"},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    EXPECT_EQ(run_engine(e, std::string(c.line) + "\nisready\n"), 1) << c.line;
+    ASSERT_FALSE(e.lines.empty());
+    EXPECT_EQ(e.lines.back(), c.message) << c.line;
+  }
+}
+
+}  // namespace
