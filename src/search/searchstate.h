@@ -63,5 +63,9 @@ uint64_t search_helper_nodes();
 // (and the stop flag raised) when the search and its helpers have used it up; otherwise the
 // limit moves on by the main search's share of what is left.
 bool search_node_budget_recheck();
+// Before the helpers are started on a search with a budget of `nodes` (UINT64_MAX for none):
+// zeroed while they sleep, so every count the main search reads is of this search; with a
+// budget each helper looks at it too, at its share.
+void search_helpers_prepare(uint64_t nodes);
 // What a thread may search before it looks at the budget again, with `left` nodes left of it.
 uint64_t search_node_share(uint64_t left);

@@ -3,11 +3,14 @@
 
 #include "board/clock.h"
 #include "board/movetext.h"
+#include "board/output.h"
+#include "board/workers.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/iterative.h"
+#include "search/limits.h"
 #include "search/score.h"
 #include "search/searchstate.h"
 #include "search/strong_node.h"
@@ -48,12 +51,24 @@ bool out_of_time(double changes, int stable_iterations, int score_drop) {
   return static_cast<double>(elapsed) > static_cast<double>(allotted) * 0.5 * scale;
 }
 
+// The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
+// the stop flag is raised and counts its nodes over the whole search; every other helper runs
+// its iterations a ply deeper than the main search, so that the threads' trees differ. The main
+// search's count, too, runs over the whole search.
 template <unsigned color>
-Move iterate(Board* copy, uint8_t max_depth, bool report) {
+Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& limits, int helper) {
   const int64_t search_start = clock_now_ms();
   SearchResult result;
   copy->root_color = color;
-  search_state.node_count.store(1);
+  if (helper == 0) {
+    search_state.search_start = search_start;
+    search_state.nodes_before = 0;
+    search_state.node_budget = limits.nodes;
+    search_state.node_limit =
+        limits.nodes == UINT64_MAX ? UINT64_MAX : search_node_share(limits.nodes);
+    search_begin_iteration();
+  }
+  this_search->seldepth = 0;
 
   StrongPly stack_storage[STRONG_STACK_BEFORE + STRONG_MAX_PLY + 2];
   for (StrongPly& p : stack_storage) {
@@ -61,9 +76,10 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     p.piece_to = -1;
   }
   StrongPly* root = stack_storage + STRONG_STACK_BEFORE;
+  root->limits = &limits;
 
   uint32_t moves[MAX_MOVES];
-  const unsigned n = movegen_generate<color, true>(copy, moves);
+  const unsigned n = search_keep_listed(moves, movegen_generate<color, true>(copy, moves), limits);
   Move best_move = n > 0 ? static_cast<Move>(moves[0]) : 0;
   if (n == 0 && report)
     search_set_results<color, true>(result, copy, 1, in_check(*copy) ? MATED : 0, 0, search_start);
@@ -73,7 +89,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
   int stable = 0;
   int best_score_seen = -STRONG_INFINITE;
   const int last_depth = max_depth < STRONG_MAX_PLY - 8 ? max_depth : STRONG_MAX_PLY - 8;
-  for (int depth = 1; n > 0 && depth <= last_depth; depth++) {
+  for (int d = 1; n > 0 && d <= last_depth; d++) {
+    const int depth = helper != 0 && d < last_depth ? d + (helper & 1) : d;
     int delta = ASPIRATION_DELTA;
     int alpha = -STRONG_INFINITE, beta = STRONG_INFINITE;
     if (depth >= ASPIRATION_DEPTH) {
@@ -104,6 +121,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     if (root->best_root != 0) best_move = root->best_root;
     if (async_is_stop_command_given.load()) break;
     score = s;
+    if (helper != 0) continue;
     if (best_score_seen < score) best_score_seen = score;
     changes = changes / 2 + (best_move != previous && depth > 1 ? 1 : 0);
     stable = best_move == previous ? stable + 1 : 0;
@@ -114,9 +132,23 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
     if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&
         search_state.is_in_time_manage_mode.load())
       break;  // a mate found and confirmed
+    // "go mate N": a mate in N moves or fewer found.
+    if (limits.mate > 0 && score >= STRONG_MATE_BOUND &&
+        (STRONG_MATE - score + 1) / 2 <= limits.mate)
+      break;
   }
+  if (helper != 0) return best_move;
+  search_state.node_limit = UINT64_MAX;
 
-  search_add_total_nodes(search_state.node_count.load());
+  // Every helper has stopped before the search counts as ended.
+  if (workers_count() > 0) {
+    async_is_stop_command_given.store(true);
+    workers_wait();
+  }
+  search_add_total_nodes(search_state.node_count.load() + search_helper_nodes());
+  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
+  if (limits.hold_answer) async_is_stop_command_given.store(false);
+  search_answer_wait();
   timecontrol_clear();
   async_is_currently_searching.store(false);
   async_is_stop_command_given.store(false);
@@ -125,16 +157,44 @@ Move iterate(Board* copy, uint8_t max_depth, bool report) {
       result.move = best_move;
       result.ponder = reply_move<color>(copy, best_move);
     }
-    parsing_printbestmove(result.move, result.ponder);
+    if (search_standard_info && result.move == 0)
+      output_printf("bestmove 0000\n");
+    else
+      parsing_printbestmove(result.move, result.ponder);
     return result.move;
   }
   return best_move;
+}
+
+// What the helpers of one search share: its root and its limits.
+struct HelperJob {
+  const Board* root;
+  const SearchLimits* limits;
+};
+
+// A helper thread's part: its own copy of the root, its own state (its history tables too).
+void helper_search(int index, void* arg) {
+  const HelperJob& job = *static_cast<const HelperJob*>(arg);
+  this_search = &search_helper_state(index);
+  transpositions_set_writer(index);
+  Board copy = *job.root;
+  if (copy.to_move == WHITE)
+    iterate<WHITE>(&copy, 255, false, *job.limits, index);
+  else
+    iterate<BLACK>(&copy, 255, false, *job.limits, index);
 }
 
 }  // namespace
 
 Move strong_iterative(const Board* board, uint8_t max_depth, bool report) {
   Board copy = *board;
-  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report)
-                               : iterate<BLACK>(&copy, max_depth, report);
+  const SearchLimits limits = search_limits_take();
+  // Lives until the main search has waited for every helper.
+  HelperJob job{board, &limits};
+  if (workers_count() > 0) {
+    search_helpers_prepare(limits.nodes);
+    workers_start(helper_search, &job);
+  }
+  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report, limits, 0)
+                               : iterate<BLACK>(&copy, max_depth, report, limits, 0);
 }

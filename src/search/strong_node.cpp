@@ -60,7 +60,15 @@ inline void count_node() {
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-inline bool stopping() { return async_is_stop_command_given.load(std::memory_order_relaxed); }
+// The stop flag, or the node budget of the search spent (which raises it).
+inline bool stopping() {
+  return async_is_stop_command_given.load(std::memory_order_relaxed) || search_node_budget_spent();
+}
+
+inline void note_ply(int ply) {
+  SearchState& state = *this_search;
+  if (ply > state.seldepth) state.seldepth = static_cast<uint8_t>(ply);
+}
 
 inline int clamp_eval(int e) {
   return e > STRONG_EVAL_LIMIT    ? STRONG_EVAL_LIMIT
@@ -188,6 +196,7 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   count_node();
   if (stopping()) return 0;
   const int ply = stack->ply;
+  note_ply(ply);
   if (ply > 0 && draw_by_rule(board)) return search_draw_score(board);
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
@@ -264,6 +273,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (depth <= 0) return quiesce<color>(board, stack, alpha, beta);
   count_node();
   if (stopping()) return 0;
+  note_ply(ply);
   const uint64_t key = board->key();
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
 
@@ -277,7 +287,10 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   }
 
   uint32_t list[MAX_MOVES];
-  const unsigned n = movegen_generate<color, true>(board, list);
+  unsigned n = movegen_generate<color, true>(board, list);
+  // A root cut down to the listed moves: its value is not the position's, so not stored.
+  const bool restricted = root && stack->limits != nullptr && stack->limits->root_count != 0;
+  if (restricted) n = search_keep_listed(list, n, *stack->limits);
 
   Move tt_move = 0;
   int tt_score = NO_EVAL;
@@ -487,7 +500,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (searched == 0) return alpha;
 
   const uint8_t flag = best >= beta ? lower_bound : best > original_alpha ? exact : upper_bound;
-  if (!excluded)
+  if (!excluded && !restricted)
     transpositions_put(key, static_cast<uint8_t>(depth), to_table(best, ply), best_move, flag);
   return best;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/limits.h"
 
 // Plies from the root the Strong search goes at most, captures included.
 constexpr int STRONG_MAX_PLY = 128;
@@ -24,6 +25,8 @@ struct StrongPly {
   int root_depth = 0;  // at the root: the iteration's depth
   Move best_root = 0;  // at the root: the best move of the iteration so far
   int best_root_score = 0;
+  // At the root: the limits of the search, whose listed moves ("searchmoves") it keeps to.
+  const SearchLimits* limits = nullptr;
 };
 
 constexpr int NO_EVAL = -32000;
