@@ -2,6 +2,7 @@
 // behaviour through the engine binary, with the Classic search left as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -370,6 +371,141 @@ TEST(StrongUci, BenchStrongPrintsItsNodes) {
   EXPECT_NE(nodes, 17653723u);
   EXPECT_EQ(e.count_prefix("SEARCH TESTS "), 3u) << join(r);
   EXPECT_EQ(e.count_prefix("SEARCH TESTS 0/0 "), 2u) << join(r);
+}
+
+// The nodes of every report of a search ("info depth D score cp S nodes N ..."); -1 without.
+std::vector<long long> info_nodes(const EngineProcess& e) {
+  std::vector<long long> nodes;
+  for (const std::string& l : e.lines) {
+    if (l.rfind("info depth ", 0) != 0) continue;
+    const size_t at = l.find(" nodes ");
+    nodes.push_back(at == std::string::npos ? -1 : std::stoll(l.substr(at + 7)));
+  }
+  return nodes;
+}
+
+// "go nodes N" ends the search within its budget, on a legal move, with no depth to stop it.
+TEST(StrongUci, NodeBudgetEndsTheSearch) {
+  const struct {
+    const char* fen;
+    long long nodes;
+  } cases[] = {
+      {START, 1},
+      {START, 500},
+      {START, 20000},
+      {"r3k2r/pp3ppp/2n5/3q4/3P4/2N5/PP3PPP/R2QK2R w KQkq - 0 1", 50000},
+      {"8/8/4k3/8/2P5/8/4K3/8 w - - 0 1", 100000},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    e.send(std::string(STRONG) + "position fen " + c.fen + "\ngo nodes " + std::to_string(c.nodes) +
+           "\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.nodes << "\n" << join(e.lines);
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u);
+    EXPECT_TRUE(legal_in(c.fen, last_bestmove(e))) << c.nodes << "\n" << join(e.lines);
+    for (const long long n : info_nodes(e)) EXPECT_LE(n, c.nodes) << join(e.lines);
+  }
+  // A larger budget reaches deeper.
+  EngineProcess small, large;
+  for (EngineProcess* e : {&small, &large}) {
+    e->send(std::string(STRONG) + (e == &small ? "go nodes 2000\n" : "go nodes 200000\n"));
+    ASSERT_TRUE(e->read_until(is_bestmove, WAIT_MS));
+    e->line("quit");
+    EXPECT_EQ(e->finish(), 0);
+  }
+  EXPECT_LT(deepest_info(small), deepest_info(large)) << join(small.lines) << join(large.lines);
+}
+
+// "go mate N" stops at the first iteration that proves a mate in N moves or fewer.
+TEST(StrongUci, MateLimitStopsAtTheMate) {
+  const struct {
+    const char* fen;
+    const char* go;
+    const char* best;
+    int deepest;  // the last iteration reported
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1", "a1a8", 1},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 3", "a1a8", 1},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 4", "a1a8", 4},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    e.send(std::string(STRONG) + "position fen " + c.fen + "\n" + c.go + "\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.go << "\n" << join(e.lines);
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(last_bestmove(e), c.best) << c.go << "\n" << join(e.lines);
+    EXPECT_EQ(deepest_info(e), c.deepest) << c.go << "\n" << join(e.lines);
+  }
+}
+
+// "go searchmoves" keeps the root to the listed moves: the answer and every line's first move
+// are among them, even where another move wins (Nxd5 takes the queen).
+TEST(StrongUci, SearchmovesKeepsToTheListedMoves) {
+  const char* const QUEEN = "r3k2r/pp3ppp/2n5/3q4/3P4/2N5/PP3PPP/R2QK2R w KQkq - 0 1";
+  const struct {
+    const char* fen;
+    const char* go;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {START, "go depth 6 searchmoves a2a3 h2h4", {"a2a3", "h2h4"}},
+      {START, "go depth 5 searchmoves g1h3", {"g1h3"}},
+      {QUEEN, "go depth 6 searchmoves a2a3 b2b3", {"a2a3", "b2b3"}},
+      {QUEEN, "go depth 6 searchmoves c3d5", {"c3d5"}},
+      {QUEEN, "go nodes 3000 searchmoves h2h3", {"h2h3"}},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    e.send(std::string(STRONG) + "position fen " + c.fen + "\n" + c.go + "\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.go << "\n" << join(e.lines);
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    const std::string best = last_bestmove(e);
+    EXPECT_NE(std::find(c.listed.begin(), c.listed.end(), best), c.listed.end()) << c.go << "\n"
+                                                                                 << join(e.lines);
+    for (const std::string& l : e.lines) {
+      const size_t at = l.find(" pv ");
+      if (l.rfind("info depth ", 0) != 0 || at == std::string::npos) continue;
+      const std::string first = l.substr(at + 4, 4);
+      EXPECT_NE(std::find(c.listed.begin(), c.listed.end(), first), c.listed.end()) << l;
+    }
+  }
+}
+
+// An infinite search that has reached its depth still answers only after "stop".
+TEST(StrongUci, InfiniteHoldsAFinishedSearchUntilStop) {
+  EngineProcess e;
+  e.send(std::string(STRONG) + "go depth 3 infinite\n");
+  EXPECT_FALSE(e.read_until(is_bestmove, 500)) << join(e.lines);
+  EXPECT_EQ(deepest_info(e), 3);
+  e.line("stop");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("bestmove"), 1u);
+  EXPECT_TRUE(legal_in(START, last_bestmove(e))) << join(e.lines);
+}
+
+// With Standard Info the lines carry seldepth, hashfull and time; no move answers "0000".
+TEST(StrongUci, StandardInfoLines) {
+  EngineProcess e;
+  e.send(std::string(STRONG) + "setoption name Standard Info value true\ngo depth 5\n");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+  e.line("go depth 3");
+  ASSERT_TRUE(e.read_line("bestmove 0000", WAIT_MS)) << join(e.lines);
+  e.line("quit");
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("info depth 5 seldepth "), 1u) << join(e.lines);
+  for (const std::string& l : e.lines)
+    if (l.rfind("info depth ", 0) == 0) {
+      EXPECT_NE(l.find(" seldepth "), std::string::npos) << l;
+      EXPECT_NE(l.find(" hashfull "), std::string::npos) << l;
+      EXPECT_NE(l.find(" time "), std::string::npos) << l;
+    }
+  EXPECT_EQ(e.count_prefix("info depth 1 seldepth 1 score mate 0 "), 1u) << join(e.lines);
 }
 
 }  // namespace
