@@ -493,6 +493,13 @@ TEST(StrongUci, StandardInfoLines) {
   EngineProcess e;
   e.send(std::string(STRONG) + "setoption name Standard Info value true\ngo depth 5\n");
   ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  // A mate found reads "score mate N", its moves counted along the table's line.
+  e.line("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  e.line("go depth 3");
+  ASSERT_TRUE(e.read_line("bestmove a1a8", WAIT_MS)) << join(e.lines);
+  e.line("position fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 0 1");
+  e.line("go depth 4");
+  ASSERT_TRUE(e.read_line("bestmove f3f7", WAIT_MS)) << join(e.lines);
   e.line("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
   e.line("go depth 3");
   ASSERT_TRUE(e.read_line("bestmove 0000", WAIT_MS)) << join(e.lines);
@@ -505,6 +512,8 @@ TEST(StrongUci, StandardInfoLines) {
       EXPECT_NE(l.find(" hashfull "), std::string::npos) << l;
       EXPECT_NE(l.find(" time "), std::string::npos) << l;
     }
+  EXPECT_EQ(e.count_prefix("info depth 3 seldepth 3 score mate 1 "), 2u) << join(e.lines);
+  EXPECT_EQ(e.count_prefix("info depth 4 seldepth 4 score mate 1 "), 1u) << join(e.lines);
   EXPECT_EQ(e.count_prefix("info depth 1 seldepth 1 score mate 0 "), 1u) << join(e.lines);
 }
 

@@ -51,6 +51,16 @@ bool out_of_time(double changes, int stable_iterations, int score_drop) {
   return static_cast<double>(elapsed) > static_cast<double>(allotted) * 0.5 * scale;
 }
 
+// The score as the info line gives it: Standard Info reads a mate as the Classic search's mate
+// score and finds its distance along the table's line; the engine's own lines keep the Strong
+// score.
+int16_t reported_score(int score) {
+  if (!search_standard_info) return s16(score);
+  if (score >= STRONG_MATE_BOUND) return s16(-MATED);
+  if (score <= -STRONG_MATE_BOUND) return MATED;
+  return s16(score);
+}
+
 // The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
 // the stop flag is raised and counts its nodes over the whole search; every other helper runs
 // its iterations a ply deeper than the main search, so that the threads' trees differ. The main
@@ -126,8 +136,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     changes = changes / 2 + (best_move != previous && depth > 1 ? 1 : 0);
     stable = best_move == previous ? stable + 1 : 0;
     if (report)
-      search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth), s16(score),
-                                      best_move, search_start);
+      search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth),
+                                      reported_score(score), best_move, search_start);
     if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
     if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&
         search_state.is_in_time_manage_mode.load())
