@@ -80,6 +80,10 @@ bool search_node_budget_recheck() {
 }
 
 void search_helpers_prepare(uint64_t nodes) {
+  // The main search's counts of the last search must not reach a helper's budget check before
+  // the main search has begun this one.
+  search_state.nodes_before.store(0);
+  search_state.node_count.store(0);
   for (int i = 1; i <= helper_count; i++) {
     SearchState& h = helper_states[static_cast<size_t>(i)];
     h.node_count.store(0);
