@@ -253,6 +253,65 @@ TEST(ThreadsEngine, EveryLimitEndsAllThreadsWithOneBestmove) {
   }
 }
 
+// The Strong search with four threads under each limit: one "bestmove", after every "info" line
+// of that search, a legal move; a node budget counts every thread's nodes.
+TEST(ThreadsStrong, EveryLimitEndsAllThreadsWithOneBestmove) {
+  const struct {
+    const char* go;
+    const char* then;  // sent 200 ms after the go, or nullptr
+    long long nodes;   // the budget every report keeps within, 0 for none
+  } rows[] = {
+      {"go depth 8", nullptr, 0},
+      {"go movetime 300", nullptr, 0},
+      {"go infinite", "stop", 0},
+      {"go nodes 100000", nullptr, 100000},
+      {"go infinite nodes 100000", "stop", 100000},
+      {"go ponder wtime 1500 btime 1500", "ponderhit", 0},
+      {"go wtime 1500 btime 1500 winc 50 binc 50", nullptr, 0},
+      {"go depth 6 searchmoves a2a3 h2h3", nullptr, 0},
+  };
+  for (const auto& r : rows) {
+    EngineProcess e;
+    e.line("setoption name Threads value 4");
+    e.line("setoption name Search value Strong");
+    e.line("setoption name Ponder value true");
+    e.line("position startpos moves e2e4 e7e5");
+    e.line(r.go);
+    if (r.then) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      e.line(r.then);
+    }
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.go;
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << r.go;
+    e.drain(300);
+    e.line("quit");
+    EXPECT_EQ(e.finish(WAIT_MS), 0) << r.go;
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u) << r.go;
+    const std::vector<std::string> replies = e.replies();
+    size_t best = 0;
+    while (best < replies.size() && !is_bestmove(replies[best])) best++;
+    ASSERT_LT(best, replies.size());
+    ASSERT_EQ(replies[best + 1], "readyok") << r.go;
+    EXPECT_EQ(best + 2, replies.size()) << r.go;
+    for (size_t i = 0; i < best; i++) {
+      EXPECT_EQ(replies[i].rfind("info ", 0), 0u) << replies[i];
+      const size_t at = replies[i].find(" nodes ");
+      if (r.nodes && at != std::string::npos) {
+        EXPECT_LE(std::stoll(replies[i].substr(at + 7)), r.nodes) << replies[i];
+      }
+    }
+    Board board =
+        parsing_from_fen_text("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+    const std::string word = replies[best].substr(9, replies[best].find(' ', 9) - 9);
+    const Move move = parsing_move_from_uci(word.c_str());
+    EXPECT_TRUE(move != MOVE_NONE && parsing_is_valid_move(&board, move)) << replies[best];
+    if (std::string(r.go).find("searchmoves") != std::string::npos) {
+      EXPECT_TRUE(word == "a2a3" || word == "h2h3") << replies[best];
+    }
+  }
+}
+
 TEST(ThreadsEngine, ChangingThreadsDuringASearchIsRefused) {
   EngineProcess e;
   e.line("setoption name Threads value 3");

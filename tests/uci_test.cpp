@@ -193,6 +193,7 @@ TEST(Uci, Identity) {
       "option name Standard Info type check default false",
       "option name Threads type spin default 1 min 1 max 256",
       "option name UCI_Chess960 type check default false",
+      "option name Search type combo default Classic var Classic var Strong",
       "option name MultiPV type spin default 1 min 1 max 256",
       "uciok",
   };

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "search/iterative.h"
 #include "search/limits.h"
+#include "search/searchtype.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ struct SearchJob {
   Board board;
   uint8_t depth;
   bool report;
+  SearchType type;
   std::promise<Move> result;
 };
 
@@ -42,7 +43,7 @@ void worker_loop() {
     if (quitting) return;
     std::unique_ptr<SearchJob> job = std::move(pending);
     lock.unlock();
-    const Move move = search_iterative(&job->board, job->depth, job->report);
+    const Move move = search_run(job->type, &job->board, job->depth, job->report);
     job->result.set_value(move);
     job.reset();
     live_workers.fetch_sub(1);
@@ -68,6 +69,7 @@ SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report) 
     job->board = *board;
     job->depth = depth;
     job->report = report;
+    job->type = configured_search_type;
     SearchHandle handle = job->result.get_future().share();
     {
       std::lock_guard<std::mutex> lock(job_mutex);

@@ -46,19 +46,6 @@ bool list_holds(const uint32_t* list, unsigned n, Move move) {
   return false;
 }
 
-// Keeps the root moves that the limits list, in generation order; all when they list none.
-unsigned keep_listed(uint32_t* root, unsigned n, const SearchLimits& limits) {
-  if (limits.root_count == 0) return n;
-  unsigned kept = 0;
-  for (unsigned i = 0; i < n; i++)
-    for (unsigned j = 0; j < limits.root_count; j++)
-      if (static_cast<Move>(root[i]) == limits.root_moves[j]) {
-        root[kept++] = root[i];
-        break;
-      }
-  return kept;
-}
-
 // Plies to the mate that the line from `move` (the table's moves, or the only legal one) ends
 // in; 0 when it ends anywhere else. Ages are left alone.
 int mate_plies(const Board* board, Move move) {
@@ -228,7 +215,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   state.seldepth = 0;
   state.root_index = copy->history_index;
   uint32_t root[MAX_MOVES];
-  const unsigned n = keep_listed(root, movegen_generate<color, true>(copy, root), limits);
+  const unsigned n = search_keep_listed(root, movegen_generate<color, true>(copy, root), limits);
   const bool check = in_check(*copy);
   const int16_t no_move_score = check ? MATED : 0;
   // MultiPV lines, printed by the main search alone; without `multi` the plain search.
@@ -453,20 +440,15 @@ int search_multipv = 1;
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 
+void search_add_total_nodes(uint64_t nodes) { total_nodes.fetch_add(nodes); }
+
 Move search_iterative(const Board* board, uint8_t max_depth, bool report) {
   Board copy = *board;
   const SearchLimits limits = search_limits_take();
   // Lives until the main search below has waited for every helper.
   HelperJob job{board, &limits};
   if (workers_count() > 0) {
-    // Zeroed while the helpers sleep, so every count the main search reads is of this search.
-    // With a node budget each helper looks at it too, at its share.
-    for (int i = 1; i <= workers_count(); i++) {
-      SearchState& h = search_helper_state(i);
-      h.node_count.store(0);
-      h.node_budget = limits.nodes;
-      h.node_limit = limits.nodes == UINT64_MAX ? UINT64_MAX : search_node_share(limits.nodes);
-    }
+    search_helpers_prepare(limits.nodes);
     workers_start(helper_search, &job);
   }
   return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report, limits, 0)

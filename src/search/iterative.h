@@ -32,3 +32,5 @@ void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth
 
 // Nodes counted by every search of this process, for benchmarks.
 uint64_t search_total_nodes();
+// Adds the nodes of a search that keeps its own count (the Strong search).
+void search_add_total_nodes(uint64_t nodes);

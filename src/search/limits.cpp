@@ -25,6 +25,18 @@ SearchLimits search_limits_take() {
   return taken;
 }
 
+unsigned search_keep_listed(uint32_t* root, unsigned n, const SearchLimits& limits) {
+  if (limits.root_count == 0) return n;
+  unsigned kept = 0;
+  for (unsigned i = 0; i < n; i++)
+    for (unsigned j = 0; j < limits.root_count; j++)
+      if (static_cast<Move>(root[i]) == limits.root_moves[j]) {
+        root[kept++] = root[i];
+        break;
+      }
+  return kept;
+}
+
 void search_answer_wait() {
   int expected = static_cast<int>(HeldAnswer::running);
   if (!held.compare_exchange_strong(expected, static_cast<int>(HeldAnswer::waiting))) return;

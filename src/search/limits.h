@@ -21,6 +21,10 @@ struct SearchLimits {
 void search_limits_set(const SearchLimits& limits);
 SearchLimits search_limits_take();
 
+// Keeps the root moves of `root` (n of them) that the limits list, in generation order; all when
+// they list none. Returns how many are kept.
+unsigned search_keep_listed(uint32_t* root, unsigned n, const SearchLimits& limits);
+
 // A held answer: the search, done, waits in search_answer_wait until it is released. Returns
 // at once when the answer is not held.
 void search_answer_wait();

@@ -79,6 +79,19 @@ bool search_node_budget_recheck() {
   return false;
 }
 
+void search_helpers_prepare(uint64_t nodes) {
+  // The main search's counts of the last search must not reach a helper's budget check before
+  // the main search has begun this one.
+  search_state.nodes_before.store(0);
+  search_state.node_count.store(0);
+  for (int i = 1; i <= helper_count; i++) {
+    SearchState& h = helper_states[static_cast<size_t>(i)];
+    h.node_count.store(0);
+    h.node_budget = nodes;
+    h.node_limit = nodes == UINT64_MAX ? UINT64_MAX : search_node_share(nodes);
+  }
+}
+
 uint64_t search_node_share(uint64_t left) {
   // Alone, the search may use all that is left; threads look again at a fraction of their share,
   // so that together they stop close to the budget.

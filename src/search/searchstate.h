@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "search/strong_history.h"
+
 // A cache line of its own: each thread writes its count at every node.
 struct alignas(64) SearchState {
   // Nodes of the current iteration (the main search) or of the whole search (a helper); read
@@ -29,6 +31,8 @@ struct alignas(64) SearchState {
   std::atomic<bool> is_in_time_manage_mode{false};
   std::atomic<int64_t> allotted_time{-1};  // ms, -1 when none
   std::atomic<int64_t> start{-1};          // wall clock ms, -1 when none
+  // Quiet-move statistics of the Strong search, kept from one search to the next.
+  StrongHistory strong_history;
 };
 
 // The main search: the one that reports, on whichever thread runs it.
@@ -59,5 +63,9 @@ uint64_t search_helper_nodes();
 // (and the stop flag raised) when the search and its helpers have used it up; otherwise the
 // limit moves on by the main search's share of what is left.
 bool search_node_budget_recheck();
+// Before the helpers are started on a search with a budget of `nodes` (UINT64_MAX for none):
+// zeroed while they sleep, so every count the main search reads is of this search; with a
+// budget each helper looks at it too, at its share.
+void search_helpers_prepare(uint64_t nodes);
 // What a thread may search before it looks at the budget again, with `left` nodes left of it.
 uint64_t search_node_share(uint64_t left);

@@ -6,6 +6,7 @@
 #include "board/movetext.h"
 #include "board/output.h"
 #include "search/iterative.h"
+#include "search/searchtype.h"
 
 namespace {
 
@@ -115,13 +116,13 @@ std::span<const SearchTestRow> search_test_rows(int list) {
   }
 }
 
-bool test_search(const SearchTestRow& row) {
+bool test_search(const SearchTestRow& row, SearchType type) {
   Board board = parsing_from_fen_text(row.fen);
   output_printf("\ntesting %s ...\n", row.label);
   parsing_printboard(&board);
   output_printf("\n");
   const Move want = parsing_move_from_uci(row.expected);
-  const Move got = search_iterative(&board, row.depth, true);
+  const Move got = search_run(type, &board, row.depth, true);
   if (got == want) return true;
   char want_text[6], got_text[6];
   output_printf("SEARCH FAIL: '%s' depth=%d (should %s was %s) \n", row.label, row.depth,
@@ -129,11 +130,11 @@ bool test_search(const SearchTestRow& row) {
   return false;
 }
 
-SearchTally testsuite_search(int list) {
+SearchTally testsuite_search(int list, SearchType type) {
   SearchTally tally;
   const int64_t t0 = clock_now_ms();
   for (const SearchTestRow& row : search_test_rows(list)) {
-    if (test_search(row))
+    if (test_search(row, type))
       tally.success++;
     else
       tally.fail++;
@@ -146,9 +147,9 @@ SearchTally testsuite_search(int list) {
   return tally;
 }
 
-SearchTally testsuite_bench() {
+SearchTally testsuite_bench(SearchType type) {
   const uint64_t before = search_total_nodes();
-  const SearchTally tally = testsuite_search(BENCH_LIST);
+  const SearchTally tally = testsuite_search(BENCH_LIST, type);
   output_printf("Nodes searched: %llu\n",
                 static_cast<unsigned long long>(search_total_nodes() - before));
   return tally;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "search/searchtype.h"
+
 // Outcome of one list: rows whose best move was found, missed, and run.
 struct SearchTally {
   int64_t fail = 0;
@@ -25,12 +27,12 @@ constexpr int BENCH_LIST = 3;
 std::span<const SearchTestRow> search_test_rows(int list);
 
 // Searches the row's position to its depth with the progress lines; true when the move is found.
-bool test_search(const SearchTestRow& row);
+bool test_search(const SearchTestRow& row, SearchType type = SearchType::classic);
 
 // Runs a list with its lines, then its time and "SEARCH TESTS solved/total"; returns the tally.
 // Any other number than 1 to 4 runs nothing and prints the summary with 0/0.
-SearchTally testsuite_search(int list);
+SearchTally testsuite_search(int list, SearchType type = SearchType::classic);
 
 // "bench": list 3 as testsuite_search runs it, then "Nodes searched: N", the nodes of all its
 // searches, as the last line.
-SearchTally testsuite_bench();
+SearchTally testsuite_bench(SearchType type = SearchType::classic);

@@ -324,6 +324,11 @@ std::optional<TranspositionEntry> transpositions_lookup(uint64_t key) {
 
 void transpositions_prefetch(uint64_t key) { __builtin_prefetch(&array[natural_slot(key)]); }
 
+void transpositions_prefetch_window(uint64_t key) {
+  const uint32_t s = natural_slot(key);
+  for (int i = 0; i <= WINDOW; i += 4) __builtin_prefetch(&array[(s + i) % size]);
+}
+
 int transpositions_size() { return size; }
 
 void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag) {

@@ -37,6 +37,8 @@ void transpositions_set_age(int index, uint8_t age);
 std::optional<TranspositionEntry> transpositions_lookup(uint64_t key);
 // Starts loading the natural slot of `key` into the cache; changes nothing.
 void transpositions_prefetch(uint64_t key);
+// The same for every slot a probe of `key` may read.
+void transpositions_prefetch_window(uint64_t key);
 int transpositions_size();
 // Permille of used entries, counted over the first 1000.
 int transpositions_hashfull();

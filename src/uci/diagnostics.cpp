@@ -12,6 +12,7 @@
 #include "search/movepick.h"
 #include "search/search.h"
 #include "search/searchtests.h"
+#include "search/searchtype.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
@@ -26,6 +27,12 @@ namespace {
 int read_int(const char* text) {
   const long v = strtol(text, nullptr, 10);
   return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+// "strong" as the last word selects the Strong search; the diagnostics run Classic otherwise.
+SearchType chosen_search(char** tokens, int count, int first) {
+  return count > first && !strcmp(tokens[count - 1], "strong") ? SearchType::strong
+                                                               : SearchType::classic;
 }
 
 }  // namespace
@@ -86,15 +93,17 @@ void uci_cmd_test(char** tokens, int count) {
   } else if (word[0] == 'e') {
     testsuite_eval();
   } else if (word[0] == 's') {
-    testsuite_search(count >= 3 ? read_int(tokens[2]) : 1);
+    const SearchType type = chosen_search(tokens, count, 2);
+    const bool numbered = count >= 3 && !(type == SearchType::strong && count == 3);
+    testsuite_search(numbered ? read_int(tokens[2]) : 1, type);
   } else if (word[0] == 'p') {
     testsuite_perft();
   }
 }
 
-void uci_cmd_bench() {
+void uci_cmd_bench(char** tokens, int count) {
   if (!uci_require_idle("bench")) return;
-  testsuite_bench();
+  testsuite_bench(chosen_search(tokens, count, 1));
 }
 
 void uci_cmd_tt(char** tokens, int count) {

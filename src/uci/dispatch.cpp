@@ -55,7 +55,7 @@ bool uci_handleToken(char** tokens, int count) {
     } else if (!strcmp(w, "test")) {
       uci_cmd_test(tokens, count);
     } else if (!strcmp(w, "bench")) {
-      uci_cmd_bench();
+      uci_cmd_bench(tokens, count);
     } else if (!strcmp(w, "tt")) {
       uci_cmd_tt(tokens, count);
     } else if (!strcmp(w, "eval")) {

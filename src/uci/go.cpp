@@ -11,6 +11,7 @@
 #include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/limits.h"
+#include "search/searchtype.h"
 #include "search/timecontrol.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
@@ -167,8 +168,9 @@ void clocked(const GoLine& g, uint8_t depth) {
           "info string - time management BUG: mode was already on.\n");
 
   const int r = rand();
-  const int64_t allotted =
+  int64_t allotted =
       g.movestogo > 0 ? uci_control_allotment(in, g.movestogo) : uci_allotment(in, r);
+  if (configured_search_type == SearchType::strong) allotted = uci_strong_allotment(in, allotted);
   allotted_time.store(allotted);
   const bool short_clock = static_cast<__int128>(in.time) + in.increment < 50 || allotted <= 0;
 

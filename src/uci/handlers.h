@@ -20,7 +20,7 @@ void uci_cmd_info();
 void uci_cmd_do(char** tokens, int count);
 void uci_cmd_perft(char** tokens, int count);
 void uci_cmd_test(char** tokens, int count);
-void uci_cmd_bench();
+void uci_cmd_bench(char** tokens, int count);
 void uci_cmd_tt(char** tokens, int count);
 void uci_cmd_eval();
 void uci_cmd_moveorder();

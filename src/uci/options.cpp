@@ -14,6 +14,7 @@
 #include "search/iterative.h"
 #include "search/search.h"
 #include "search/searchstate.h"
+#include "search/searchtype.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 
@@ -55,6 +56,28 @@ void set_contempt(const Option& row, const char* text) {
   configured_contempt = static_cast<int16_t>(value);
 }
 
+// The index of `text` among the blank-separated `values`, or -1.
+int combo_index(const char* values, const char* text) {
+  const size_t length = strlen(text);
+  for (int i = 0; *values; i++) {
+    const char* end = strchr(values, ' ');
+    const size_t n = end ? static_cast<size_t>(end - values) : strlen(values);
+    if (n == length && !strncasecmp(values, text, n)) return i;
+    values += n;
+    if (*values) values++;
+  }
+  return -1;
+}
+
+void set_search_type(const Option& row, const char* text) {
+  const int index = combo_index(row.values, text);
+  if (index < 0) {
+    output_printf("info string unknown %s '%s', kept\n", row.name, text);
+    return;
+  }
+  configured_search_type = index == 1 ? SearchType::strong : SearchType::classic;
+}
+
 void clear_hash(const Option&, const char*) { transpositions_clear(); }
 
 void set_standard_info(const Option&, const char* text) { search_standard_info = truth(text); }
@@ -86,16 +109,17 @@ void set_multipv(const Option& row, const char* text) {
 }
 
 constexpr Option OPTIONS[] = {
-    {"Move Overhead", OptionType::spin, 0, 0, 50000, set_overhead},
-    {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, set_hash},
-    {"Ponder", OptionType::check, 0, 0, 0, set_ponder},
-    {"OwnBook", OptionType::check, 0, 0, 0, set_own_book},
-    {"Contempt", OptionType::spin, 0, -250, 250, set_contempt},
-    {"Clear Hash", OptionType::button, 0, 0, 0, clear_hash},
-    {"Standard Info", OptionType::check, 0, 0, 0, set_standard_info},
-    {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, set_threads},
-    {"UCI_Chess960", OptionType::check, 0, 0, 0, set_chess960},
-    {"MultiPV", OptionType::spin, 1, 1, 256, set_multipv},
+    {"Move Overhead", OptionType::spin, 0, 0, 50000, nullptr, set_overhead},
+    {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, nullptr, set_hash},
+    {"Ponder", OptionType::check, 0, 0, 0, nullptr, set_ponder},
+    {"OwnBook", OptionType::check, 0, 0, 0, nullptr, set_own_book},
+    {"Contempt", OptionType::spin, 0, -250, 250, nullptr, set_contempt},
+    {"Clear Hash", OptionType::button, 0, 0, 0, nullptr, clear_hash},
+    {"Standard Info", OptionType::check, 0, 0, 0, nullptr, set_standard_info},
+    {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, nullptr, set_threads},
+    {"UCI_Chess960", OptionType::check, 0, 0, 0, nullptr, set_chess960},
+    {"Search", OptionType::combo, 0, 0, 0, "Classic Strong", set_search_type},
+    {"MultiPV", OptionType::spin, 1, 1, 256, nullptr, set_multipv},
 };
 
 // Number of blank-separated words in the name.
@@ -121,14 +145,28 @@ bool spells(const char* name, char** tokens, int words) {
 
 void uci_options_print(OutputText& out) {
   for (const Option& row : OPTIONS) {
-    if (row.type == OptionType::button)
+    if (row.type == OptionType::button) {
       out.printf("option name %s type button\n", row.name);
-    else if (row.type == OptionType::check)
+    } else if (row.type == OptionType::check) {
       out.printf("option name %s type check default %s\n", row.name,
                  row.default_value ? "true" : "false");
-    else
+    } else if (row.type == OptionType::combo) {
+      // The default is the value default_value indexes; every value follows "var".
+      const char* v = row.values;
+      for (long i = 0; i < row.default_value; i++) v = strchr(v, ' ') + 1;
+      out.printf("option name %s type combo default %.*s", row.name,
+                 static_cast<int>(strcspn(v, " ")), v);
+      for (v = row.values; *v;) {
+        const size_t n = strcspn(v, " ");
+        out.printf(" var %.*s", static_cast<int>(n), v);
+        v += n;
+        if (*v) v++;
+      }
+      out.text("\n");
+    } else {
       out.printf("option name %s type spin default %ld min %ld max %ld\n", row.name,
                  row.default_value, row.min, row.max);
+    }
   }
 }
 

@@ -4,15 +4,17 @@
 
 #include "board/output.h"
 
-enum class OptionType { check, spin, button };
+enum class OptionType { check, spin, button, combo };
 
 struct Option {
   const char* name;  // words separated by single blanks ("Move Overhead")
   OptionType type;
   long default_value;  // check: 0 for false, 1 for true
   long min, max;       // spin only
+  // combo only: the values, separated by single blanks; default_value indexes them.
+  const char* values;
   // Applies the value text of "setoption" (nullptr for a button); a spin value out of
-  // [min, max] is fatal.
+  // [min, max] is fatal, a combo value not among its values gets a message and changes nothing.
   void (*set)(const Option& row, const char* value);
 };
 

@@ -62,6 +62,15 @@ int64_t uci_allotment(const ClockInput& in, int r) {
   return clamp64(b + (b / 100) * (20 - r % 40));
 }
 
+int64_t uci_strong_allotment(const ClockInput& in, int64_t allotted) {
+  if (allotted <= 0) return allotted;
+  const __int128 room = (static_cast<__int128>(in.time) - in.overhead) / 5 +
+                        static_cast<__int128>(in.increment) * 3 / 4;
+  const __int128 twice = static_cast<__int128>(allotted) * 2;
+  const __int128 hard = twice < room ? twice : room;
+  return hard > allotted ? clamp64(hard) : allotted;
+}
+
 int64_t uci_control_allotment(const ClockInput& in, int64_t moves_to_go) {
   if (static_cast<__int128>(in.time) + in.increment < 50) return -1;
   if (static_cast<__int128>(in.time) <= static_cast<__int128>(in.increment) * 2)

@@ -35,6 +35,11 @@ int64_t uci_control_allotment(const ClockInput& in, int64_t moves_to_go);
 // The largest allotment `uci_allotment` can give for these inputs, over every r.
 int64_t uci_allotment_upper_bound(const ClockInput& in);
 
+// The Strong search's hard limit for an allotment `allotted` > 0: up to twice it, as long as
+// that stays within a fifth of the clock and three quarters of the increment; never less than
+// `allotted`. The Strong search itself ends most moves well before it.
+int64_t uci_strong_allotment(const ClockInput& in, int64_t allotted);
+
 // The allotment left after "ponderhit" when `pondered` ms were spent pondering: halved when
 // pondering outlasted it, less half the pondering when that took more than half of it.
 int64_t uci_ponderhit_allotment(int64_t allotted, int64_t pondered);

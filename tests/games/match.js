@@ -5,7 +5,7 @@
 //
 // usage: node match.js --engine PATH [--opponent PATH] [--games N] [--concurrency N]
 //          [--base MS] [--inc MS] [--margin MS] [--hash MB] [--max-moves N]
-//          [--sanitizer] [--pgn FILE] [--verbose]
+//          [--option NAME=VALUE]... [--sanitizer] [--pgn FILE] [--verbose]
 
 const fs = require('fs');
 const path = require('path');
@@ -28,6 +28,7 @@ const DEFAULTS = {
   sanitizer: false,
   pgn: null,
   verbose: false,
+  options: [],  // Tavrel's further UCI options, [name, value] pairs
 };
 
 // Short openings for the games without Tavrel's book, each played with both colours.
@@ -53,7 +54,7 @@ const SCHEDULE = [
 ];
 
 function parseArgs(argv) {
-  const opts = { ...DEFAULTS };
+  const opts = { ...DEFAULTS, options: [] };
   const numeric = {
     '--games': 'games', '--concurrency': 'concurrency', '--base': 'base', '--inc': 'inc',
     '--margin': 'margin', '--hash': 'hash', '--max-moves': 'maxMoves', '--win-cp': 'winCp',
@@ -64,6 +65,12 @@ function parseArgs(argv) {
     if (a === '--engine') opts.engine = argv[++i];
     else if (a === '--opponent') opts.opponent = argv[++i];
     else if (a === '--pgn') opts.pgn = argv[++i];
+    else if (a === '--option') {
+      const text = argv[++i] || '';
+      const eq = text.indexOf('=');
+      if (eq <= 0) usage(`bad value for --option: ${text}`);
+      opts.options.push([text.slice(0, eq), text.slice(eq + 1)]);
+    }
     else if (a === '--sanitizer') opts.sanitizer = true;
     else if (a === '--verbose') opts.verbose = true;
     else if (numeric[a]) {
@@ -82,7 +89,7 @@ function usage(msg) {
   console.error(`match.js: ${msg}`);
   console.error('usage: node match.js --engine PATH [--opponent PATH] [--games N] [--concurrency N]');
   console.error('         [--base MS] [--inc MS] [--margin MS] [--hash MB] [--max-moves N]');
-  console.error('         [--sanitizer] [--pgn FILE] [--verbose]');
+  console.error('         [--option NAME=VALUE]... [--sanitizer] [--pgn FILE] [--verbose]');
   process.exit(2);
 }
 
@@ -130,7 +137,8 @@ class Match {
       try {
         if (!tav) {
           tav = new Engine(`tavrel#${n}`, o.engine, this.tavEnv, o.verbose);
-          await handshake(tav, [['Hash', o.hash]]);
+          const unknown = await handshake(tav, [['Hash', o.hash], ...o.options]);
+          if (unknown.length) throw new Fault('protocol', `tavrel has no option ${unknown.join(', ')}`);
         }
       } catch (e) {
         this.fault(n, e.kind || 'crash', e.message, tav);

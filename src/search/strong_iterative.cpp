@@ -1,0 +1,210 @@
+// Iterative deepening of the Strong search.
+#include <atomic>
+
+#include "board/clock.h"
+#include "board/movetext.h"
+#include "board/output.h"
+#include "board/workers.h"
+#include "movegen/makemove.h"
+#include "movegen/maps.h"
+#include "movegen/movegen.h"
+#include "search/async.h"
+#include "search/iterative.h"
+#include "search/limits.h"
+#include "search/score.h"
+#include "search/searchstate.h"
+#include "search/strong_node.h"
+#include "search/strong_search.h"
+#include "search/timecontrol.h"
+#include "search/transpositions.h"
+
+namespace {
+
+// Half-width of the first aspiration window, and the depth it starts at.
+constexpr int ASPIRATION_DELTA = 15;
+constexpr int ASPIRATION_DEPTH = 5;
+
+// The table move of the position after `move`, for the ponder move; 0 without one.
+template <unsigned color>
+Move reply_move(Board* board, Move move) {
+  if (move == 0) return 0;
+  makemove_make<color>(board, move);
+  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
+  Move reply = e ? e->move : 0;
+  if (reply != 0 && !parsing_is_valid_move(board, reply)) reply = 0;
+  makemove_takeback<color ^ 1>(board, move);
+  makemove_genmaps(board);
+  return reply;
+}
+
+// Whether the clock says to start no further iteration: the share grows while the best move
+// changes and when the score falls, and shrinks while it stays the same.
+bool out_of_time(double changes, int stable_iterations, int score_drop) {
+  if (!search_state.is_in_time_manage_mode.load()) return false;
+  const int64_t allotted = search_state.allotted_time.load();
+  const int64_t elapsed = clock_now_ms() - search_state.start.load();
+  double scale = 0.7 + changes;
+  if (stable_iterations >= 6) scale *= 0.7;
+  if (score_drop > 25) scale *= 1.25;
+  if (score_drop > 60) scale *= 1.25;
+  if (scale > 2.0) scale = 2.0;
+  return static_cast<double>(elapsed) > static_cast<double>(allotted) * 0.5 * scale;
+}
+
+// The score as the info line gives it: Standard Info reads a mate as the Classic search's mate
+// score and finds its distance along the table's line; the engine's own lines keep the Strong
+// score.
+int16_t reported_score(int score) {
+  if (!search_standard_info) return s16(score);
+  if (score >= STRONG_MATE_BOUND) return s16(-MATED);
+  if (score <= -STRONG_MATE_BOUND) return MATED;
+  return s16(score);
+}
+
+// The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
+// the stop flag is raised and counts its nodes over the whole search; every other helper runs
+// its iterations a ply deeper than the main search, so that the threads' trees differ. The main
+// search's count, too, runs over the whole search.
+template <unsigned color>
+Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& limits, int helper) {
+  const int64_t search_start = clock_now_ms();
+  SearchResult result;
+  copy->root_color = color;
+  if (helper == 0) {
+    search_state.search_start = search_start;
+    search_state.nodes_before = 0;
+    search_state.node_budget = limits.nodes;
+    search_state.node_limit =
+        limits.nodes == UINT64_MAX ? UINT64_MAX : search_node_share(limits.nodes);
+    search_begin_iteration();
+  }
+  this_search->seldepth = 0;
+
+  StrongPly stack_storage[STRONG_STACK_BEFORE + STRONG_MAX_PLY + 2];
+  for (StrongPly& p : stack_storage) {
+    p.eval = NO_EVAL;
+    p.piece_to = -1;
+  }
+  StrongPly* root = stack_storage + STRONG_STACK_BEFORE;
+  root->limits = &limits;
+
+  uint32_t moves[MAX_MOVES];
+  const unsigned n = search_keep_listed(moves, movegen_generate<color, true>(copy, moves), limits);
+  Move best_move = n > 0 ? static_cast<Move>(moves[0]) : 0;
+  if (n == 0 && report)
+    search_set_results<color, true>(result, copy, 1, in_check(*copy) ? MATED : 0, 0, search_start);
+
+  int score = 0;
+  double changes = 0;
+  int stable = 0;
+  int best_score_seen = -STRONG_INFINITE;
+  const int last_depth = max_depth < STRONG_MAX_PLY - 8 ? max_depth : STRONG_MAX_PLY - 8;
+  for (int d = 1; n > 0 && d <= last_depth; d++) {
+    const int depth = helper != 0 && d < last_depth ? d + (helper & 1) : d;
+    int delta = ASPIRATION_DELTA;
+    int alpha = -STRONG_INFINITE, beta = STRONG_INFINITE;
+    if (depth >= ASPIRATION_DEPTH) {
+      alpha = score - delta > -STRONG_INFINITE ? score - delta : -STRONG_INFINITE;
+      beta = score + delta < STRONG_INFINITE ? score + delta : STRONG_INFINITE;
+    }
+    const Move previous = best_move;
+    int s = 0;
+    for (;;) {
+      root->best_root = best_move;
+      root->ply = 0;
+      root->root_depth = depth;
+      s = strong_search<color>(copy, root, depth, alpha, beta, false);
+      makemove_genmaps(copy);
+      if (async_is_stop_command_given.load()) break;
+      if (s <= alpha) {
+        beta = (alpha + beta) / 2;
+        alpha = s - delta > -STRONG_INFINITE ? s - delta : -STRONG_INFINITE;
+      } else if (s >= beta) {
+        best_move = root->best_root;
+        beta = s + delta < STRONG_INFINITE ? s + delta : STRONG_INFINITE;
+      } else {
+        break;
+      }
+      delta += delta / 2;
+    }
+    // A stopped iteration still names a move that beat the window it was searched with.
+    if (root->best_root != 0) best_move = root->best_root;
+    if (async_is_stop_command_given.load()) break;
+    score = s;
+    if (helper != 0) continue;
+    if (best_score_seen < score) best_score_seen = score;
+    changes = changes / 2 + (best_move != previous && depth > 1 ? 1 : 0);
+    stable = best_move == previous ? stable + 1 : 0;
+    if (report)
+      search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth),
+                                      reported_score(score), best_move, search_start);
+    if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
+    if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&
+        search_state.is_in_time_manage_mode.load())
+      break;  // a mate found and confirmed
+    // "go mate N": a mate in N moves or fewer found.
+    if (limits.mate > 0 && score >= STRONG_MATE_BOUND &&
+        (STRONG_MATE - score + 1) / 2 <= limits.mate)
+      break;
+  }
+  if (helper != 0) return best_move;
+  search_state.node_limit = UINT64_MAX;
+
+  // Every helper has stopped before the search counts as ended.
+  if (workers_count() > 0) {
+    async_is_stop_command_given.store(true);
+    workers_wait();
+  }
+  search_add_total_nodes(search_state.node_count.load() + search_helper_nodes());
+  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
+  if (limits.hold_answer) async_is_stop_command_given.store(false);
+  search_answer_wait();
+  timecontrol_clear();
+  async_is_currently_searching.store(false);
+  async_is_stop_command_given.store(false);
+  if (report) {
+    if (result.move != best_move) {
+      result.move = best_move;
+      result.ponder = reply_move<color>(copy, best_move);
+    }
+    if (search_standard_info && result.move == 0)
+      output_printf("bestmove 0000\n");
+    else
+      parsing_printbestmove(result.move, result.ponder);
+    return result.move;
+  }
+  return best_move;
+}
+
+// What the helpers of one search share: its root and its limits.
+struct HelperJob {
+  const Board* root;
+  const SearchLimits* limits;
+};
+
+// A helper thread's part: its own copy of the root, its own state (its history tables too).
+void helper_search(int index, void* arg) {
+  const HelperJob& job = *static_cast<const HelperJob*>(arg);
+  this_search = &search_helper_state(index);
+  transpositions_set_writer(index);
+  Board copy = *job.root;
+  if (copy.to_move == WHITE)
+    iterate<WHITE>(&copy, 255, false, *job.limits, index);
+  else
+    iterate<BLACK>(&copy, 255, false, *job.limits, index);
+}
+
+}  // namespace
+
+Move strong_iterative(const Board* board, uint8_t max_depth, bool report) {
+  Board copy = *board;
+  const SearchLimits limits = search_limits_take();
+  // Lives until the main search has waited for every helper.
+  HelperJob job{board, &limits};
+  if (workers_count() > 0) {
+    search_helpers_prepare(limits.nodes);
+    workers_start(helper_search, &job);
+  }
+  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report, limits, 0)
+                               : iterate<BLACK>(&copy, max_depth, report, limits, 0);
+}

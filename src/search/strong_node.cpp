@@ -1,0 +1,509 @@
+// The Strong search: principal-variation search with late-move reductions, null move,
+// reverse futility, late-move and SEE pruning, history ordering, and a capture search pruned
+// by SEE. It reads and writes the same transposition table as the Classic search.
+#include "search/strong_node.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "board/keys.h"
+#include "eval/evaluate.h"
+#include "movegen/makemove.h"
+#include "movegen/maps.h"
+#include "movegen/movegen.h"
+#include "search/async.h"
+#include "search/movepick.h"
+#include "search/score.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+#include "search/strong_history.h"
+#include "search/strong_see.h"
+#include "search/transpositions.h"
+
+namespace {
+
+constexpr int FIFTY_MOVE_PLIES = 100;
+// Static evaluations stay clear of mate scores.
+constexpr int STRONG_EVAL_LIMIT = STRONG_MATE_BOUND - 1;
+
+// Ordering bands of the packed 16-bit move score.
+constexpr int ORDER_TT = 30000;
+constexpr int ORDER_GOOD_CAPTURE = 20000;
+constexpr int ORDER_KILLER1 = 16000;
+constexpr int ORDER_KILLER2 = 15900;
+constexpr int ORDER_COUNTER = 15800;
+constexpr int ORDER_QUIET_LIMIT = 15000;
+constexpr int ORDER_BAD_CAPTURE = -20000;
+
+// Quiet moves looked at before the rest are pruned, by improving and depth.
+constexpr int LATE_MOVES[2][9] = {{0, 3, 4, 6, 10, 14, 19, 25, 31},
+                                  {0, 5, 7, 11, 17, 26, 36, 48, 61}};
+
+// Reductions by depth and move number: 0.75 + ln(depth) ln(moves) / 2.25.
+struct Reductions {
+  int8_t r[64][64];
+  Reductions() {
+    for (int d = 0; d < 64; d++)
+      for (int m = 0; m < 64; m++)
+        r[d][m] =
+            d == 0 || m == 0 ? 0 : static_cast<int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+  }
+};
+const Reductions REDUCTIONS;
+
+inline int reduction(int depth, int moves) {
+  return REDUCTIONS.r[depth < 63 ? depth : 63][moves < 63 ? moves : 63];
+}
+
+inline void count_node() {
+  std::atomic<uint64_t>& count = this_search->node_count;
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// The stop flag, or the node budget of the search spent (which raises it).
+inline bool stopping() {
+  return async_is_stop_command_given.load(std::memory_order_relaxed) || search_node_budget_spent();
+}
+
+inline void note_ply(int ply) {
+  SearchState& state = *this_search;
+  if (ply > state.seldepth) state.seldepth = static_cast<uint8_t>(ply);
+}
+
+inline int clamp_eval(int e) {
+  return e > STRONG_EVAL_LIMIT    ? STRONG_EVAL_LIMIT
+         : e < -STRONG_EVAL_LIMIT ? -STRONG_EVAL_LIMIT
+                                  : e;
+}
+
+// Mate scores are stored relative to the node, read back relative to the root.
+inline int16_t to_table(int s, int ply) {
+  if (s >= STRONG_MATE_BOUND) return s16(s + ply);
+  if (s <= -STRONG_MATE_BOUND) return s16(s - ply);
+  return s16(s);
+}
+inline int from_table(int s, int ply) {
+  if (s >= STRONG_MATE_BOUND) return s - ply;
+  if (s <= -STRONG_MATE_BOUND) return s + ply;
+  return s;
+}
+
+inline bool is_capture(const Board* board, Move move) {
+  const unsigned from = move_from(move), to = move_to(move);
+  if (board->piece_on[to] != NO_PIECE) return true;
+  return board->piece_on[from] == PAWN && ((from ^ to) & 7) != 0;
+}
+
+// Quiet: no capture and no promotion.
+inline bool is_quiet(const Board* board, Move move) {
+  return move_promo(move) == 0 && !is_capture(board, move);
+}
+
+inline bool draw_by_rule(const Board* board) {
+  return board->halfmove_clock >= FIFTY_MOVE_PLIES || search_is_repetition(board);
+}
+
+// Whether the side has more than king and pawns.
+inline bool has_pieces(const Side& s) {
+  return (s.pieces[QUEEN] | s.pieces[ROOK] | s.pieces[BISHOP] | s.pieces[KNIGHT]) != 0;
+}
+
+inline int quiet_history(const StrongHistory& h, unsigned color, const StrongPly* stack, Move move,
+                         int pt) {
+  int v = h.butterfly[color][move_from(move)][move_to(move)];
+  if (stack[-1].piece_to >= 0) v += h.continuation[stack[-1].piece_to][pt];
+  if (stack[-2].piece_to >= 0) v += h.continuation[stack[-2].piece_to][pt];
+  return v;
+}
+
+// Scores every move of the list for the selection sort.
+template <unsigned color>
+void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned n, Move tt_move,
+           Move counter) {
+  const StrongHistory& h = this_search->strong_history;
+  for (unsigned i = 0; i < n; i++) {
+    const Move move = static_cast<Move>(list[i]);
+    int score;
+    if (move == tt_move) {
+      score = ORDER_TT;
+    } else if (!is_quiet(board, move)) {
+      const unsigned victim = board->piece_on[move_to(move)];
+      const int gain = victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim];
+      // Victim first, then the cheaper attacker (higher piece codes are cheaper, king aside).
+      const int attacker = static_cast<int>(board->piece_on[move_from(move)]);
+      const int mvv = gain + (attacker == KING ? 0 : attacker);
+      score = see_at_least(board, move, 0) ? ORDER_GOOD_CAPTURE + mvv / 2 : ORDER_BAD_CAPTURE + mvv;
+      if (move_promo(move) == QUEEN) score = ORDER_GOOD_CAPTURE + 600;
+    } else if (move == stack->killers[0]) {
+      score = ORDER_KILLER1;
+    } else if (move == stack->killers[1]) {
+      score = ORDER_KILLER2;
+    } else if (move == counter) {
+      score = ORDER_COUNTER;
+    } else {
+      const int pt = piece_to(color, board->piece_on[move_from(move)], move_to(move));
+      int v = quiet_history(h, color, stack, move, pt) / 2;
+      score = v > ORDER_QUIET_LIMIT    ? ORDER_QUIET_LIMIT
+              : v < -ORDER_QUIET_LIMIT ? -ORDER_QUIET_LIMIT
+                                       : v;
+    }
+    list[i] = with_score(list[i], score);
+  }
+}
+
+// After a quiet move cut off: it gains, the quiet moves tried before it lose.
+template <unsigned color>
+void reward_quiets(const Board* board, StrongPly* stack, int depth, Move best, const Move* quiets,
+                   int quiet_count) {
+  StrongHistory& h = this_search->strong_history;
+  const int bonus = depth > 13 ? 1600 : 16 * depth * depth + 32 * depth;
+  for (int i = 0; i < quiet_count; i++) {
+    const Move m = quiets[i];
+    const int b = m == best ? bonus : -bonus;
+    const int pt = piece_to(color, board->piece_on[move_from(m)], move_to(m));
+    history_gravity(h.butterfly[color][move_from(m)][move_to(m)], b);
+    if (stack[-1].piece_to >= 0) history_gravity(h.continuation[stack[-1].piece_to][pt], b);
+    if (stack[-2].piece_to >= 0) history_gravity(h.continuation[stack[-2].piece_to][pt], b);
+  }
+  if (stack->killers[0] != best) {
+    stack->killers[1] = stack->killers[0];
+    stack->killers[0] = best;
+  }
+  if (stack[-1].piece_to >= 0) h.counter[stack[-1].piece_to] = best;
+}
+
+// Plays a move and fills the ply record; the derived maps are then those of the new position.
+// Returns the fifty-move clock for unplay: take back cannot always rebuild it.
+template <unsigned color>
+inline int32_t play(Board* board, StrongPly* stack, Move move) {
+  const int32_t clock = board->halfmove_clock;
+  stack->move = move;
+  stack->piece_to = piece_to(color, board->piece_on[move_from(move)], move_to(move));
+  makemove_make<color>(board, move);
+  transpositions_prefetch_window(board->key());
+  return clock;
+}
+
+template <unsigned color>
+inline void unplay(Board* board, Move move, int32_t clock) {
+  makemove_takeback<color ^ 1>(board, move);
+  board->halfmove_clock = clock;
+}
+
+template <unsigned color>
+int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
+  constexpr unsigned them = color ^ 1;
+  count_node();
+  if (stopping()) return 0;
+  const int ply = stack->ply;
+  note_ply(ply);
+  if (ply > 0 && draw_by_rule(board)) return search_draw_score(board);
+  const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
+  if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
+
+  Move tt_move = 0;
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
+    tt_move = e->move;
+    if (e->score != NO_SCORE) {
+      const int s = from_table(e->score, ply);
+      if ((e->flag == exact) || (e->flag == lower_bound && s >= beta) ||
+          (e->flag == upper_bound && s <= alpha))
+        return s;
+    }
+  }
+
+  int best = -STRONG_MATE + ply;
+  int eval = NO_EVAL;
+  if (!check) {
+    eval = clamp_eval(eval_evaluate(board));
+    if (eval >= beta) return eval;
+    if (eval > alpha) alpha = eval;
+    best = eval;
+  }
+  uint32_t list[MAX_MOVES];
+  const unsigned n = movegen_generate<color, false>(board, list);
+  if (n == 0) return best;
+  for (unsigned i = 0; i < n; i++) {
+    const Move move = static_cast<Move>(list[i]);
+    int score;
+    if (move == tt_move) {
+      score = ORDER_TT;
+    } else {
+      const unsigned victim = board->piece_on[move_to(move)];
+      score = (victim == NO_PIECE ? 100 : SEE_VALUE[victim]) * 8 +
+              static_cast<int>(board->piece_on[move_from(move)]);
+      if (move_promo(move)) score += 4000;
+    }
+    list[i] = with_score(list[i], score);
+  }
+  stack[1].ply = ply + 1;
+  for (unsigned k = 0; k < n; k++) {
+    const Move move = static_cast<Move>(movepick_next(list, k, n));
+    if (!check) {
+      // Captures that lose material, or cannot lift the score to alpha, are left out.
+      const unsigned victim = board->piece_on[move_to(move)];
+      const int gain = victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim];
+      if (eval + gain + 200 <= alpha && move_promo(move) == 0) continue;
+      if (!see_at_least(board, move, 0)) continue;
+    }
+    const int32_t clock = play<color>(board, stack, move);
+    const int s = -quiesce<them>(board, stack + 1, -beta, -alpha);
+    unplay<color>(board, move, clock);
+    if (stopping()) return 0;
+    if (s > best) {
+      best = s;
+      if (s > alpha) {
+        if (s >= beta) return s;
+        alpha = s;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+template <unsigned color>
+int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta, bool cut) {
+  constexpr unsigned them = color ^ 1;
+  const int ply = stack->ply;
+  const bool root = ply == 0;
+  const bool pv = beta - alpha > 1;
+  const Move excluded = stack->excluded;
+  if (depth <= 0) return quiesce<color>(board, stack, alpha, beta);
+  count_node();
+  if (stopping()) return 0;
+  note_ply(ply);
+  const uint64_t key = board->key();
+  const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
+
+  if (!root) {
+    if (draw_by_rule(board)) return search_draw_score(board);
+    if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
+    // No line from here can beat a mate already found nearer the root.
+    alpha = alpha > -STRONG_MATE + ply ? alpha : -STRONG_MATE + ply;
+    beta = beta < STRONG_MATE - ply - 1 ? beta : STRONG_MATE - ply - 1;
+    if (alpha >= beta) return alpha;
+  }
+
+  uint32_t list[MAX_MOVES];
+  unsigned n = movegen_generate<color, true>(board, list);
+  // A root cut down to the listed moves: its value is not the position's, so not stored.
+  const bool restricted = root && stack->limits != nullptr && stack->limits->root_count != 0;
+  if (restricted) n = search_keep_listed(list, n, *stack->limits);
+
+  Move tt_move = 0;
+  int tt_score = NO_EVAL;
+  int tt_depth = -1;
+  uint8_t tt_flag = exact;
+  if (const std::optional<TranspositionEntry> e = transpositions_lookup(key)) {
+    tt_move = e->move;
+    if (e->score != NO_SCORE) {
+      tt_score = from_table(e->score, ply);
+      tt_depth = e->depth;
+      tt_flag = e->flag;
+      if (!pv && !excluded && tt_depth >= depth &&
+          (tt_flag == exact || (tt_flag == lower_bound && tt_score >= beta) ||
+           (tt_flag == upper_bound && tt_score <= alpha)))
+        return tt_score;
+    }
+  }
+
+  if (n == 0) return check ? -STRONG_MATE + ply : search_draw_score(board);
+
+  stack[1].ply = ply + 1;
+  stack[2].killers[0] = stack[2].killers[1] = 0;
+
+  int eval = NO_EVAL;
+  bool improving = false;
+  if (!check) {
+    eval = clamp_eval(eval_evaluate(board));
+    // The table's bound is a better guess than the static score when it points the same way.
+    if (tt_score != NO_EVAL && tt_score > -STRONG_MATE_BOUND && tt_score < STRONG_MATE_BOUND &&
+        (tt_flag == exact || (tt_flag == lower_bound && tt_score > eval) ||
+         (tt_flag == upper_bound && tt_score < eval)))
+      eval = tt_score;
+    improving = ply >= 2 && stack[-2].eval != NO_EVAL && eval > stack[-2].eval;
+  }
+  stack->eval = check ? NO_EVAL : eval;
+
+  if (!pv && !check && !excluded) {
+    // Reverse futility: far enough above beta that a shallow search will not come back.
+    if (depth <= 8 && eval - 75 * (depth - improving) >= beta && eval < STRONG_MATE_BOUND)
+      return eval;
+    // Null move: passing still holds beta, so a real move will; reduced by depth and margin.
+    if (depth >= 3 && eval >= beta && stack[-1].move != 0 && has_pieces(board->sides[color]) &&
+        beta > -STRONG_MATE_BOUND) {
+      int r = 3 + depth / 4 + ((eval - beta) / 200 < 3 ? (eval - beta) / 200 : 3);
+      const HistoryEntry& cur = board->current();
+      HistoryEntry& next = board->history[static_cast<uint8_t>(board->history_index + 1)];
+      uint64_t null_key = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
+      if (cur.en_passant) null_key ^= hashes[HASH_EN_PASSANT + lsb(cur.en_passant)];
+      next.captured = NO_PIECE;
+      next.en_passant = 0;
+      next.castling = cur.castling;
+      next.key = null_key;
+      board->history_index++;
+      board->to_move = them;
+      const int32_t clock = board->halfmove_clock;
+      stack->move = 0;
+      stack->piece_to = -1;
+      int v = -strong_search<them>(board, stack + 1, depth - r, -beta, -beta + 1, !cut);
+      board->halfmove_clock = clock;
+      board->to_move = color;
+      board->history_index--;
+      makemove_genmaps(board);
+      if (stopping()) return 0;
+      if (v >= beta) {
+        if (v >= STRONG_MATE_BOUND) v = beta;
+        // Deep down, zugzwang is checked by a search without the null move.
+        if (depth < 12) return v;
+        const Move keep = stack[-1].move;
+        stack[-1].move = 0;  // no null move directly below
+        stack->move = 0;
+        const int w = strong_search<color>(board, stack, depth - r, beta - 1, beta, false);
+        stack[-1].move = keep;
+        makemove_genmaps(board);
+        if (w >= beta) return v;
+      }
+    }
+  }
+
+  // Without a table move, a node worth a deep search is searched a ply shallower first.
+  if (tt_move == 0 && depth >= 4 && (pv || cut) && !excluded) depth--;
+  const int root_depth = (stack - ply)->root_depth;
+
+  const StrongHistory& h = this_search->strong_history;
+  const Move counter = stack[-1].piece_to >= 0 ? h.counter[stack[-1].piece_to] : 0;
+  if (root && stack->best_root != 0) tt_move = stack->best_root;
+  order<color>(board, stack, list, n, tt_move, counter);
+
+  int best = -STRONG_INFINITE;
+  Move best_move = 0;
+  const int original_alpha = alpha;
+  Move quiets[MAX_MOVES];
+  int quiet_count = 0;
+  int searched = 0;
+  int quiets_seen = 0;
+  bool skip_quiets = false;
+  const int lmp_limit = depth <= 8 ? LATE_MOVES[improving][depth] : MAX_MOVES;
+
+  for (unsigned k = 0; k < n; k++) {
+    const uint32_t entry = movepick_next(list, k, n);
+    const Move move = static_cast<Move>(entry);
+    if (move == excluded) continue;
+    const bool quiet = is_quiet(board, move);
+    const int order_score = entry_score(entry);
+    quiets_seen += quiet;
+
+    if (!root && best > -STRONG_MATE_BOUND) {
+      if (quiet) {
+        if (skip_quiets) continue;
+        // Late-move pruning and futility: the quiet moves left have little chance.
+        if (quiets_seen >= lmp_limit) {
+          skip_quiets = true;
+          continue;
+        }
+        if (!check && depth <= 8 && eval + 100 + 90 * depth <= alpha) {
+          skip_quiets = true;
+          continue;
+        }
+        if (depth <= 3 && order_score < -1500 * depth) continue;
+        if (depth <= 8 && !see_at_least(board, move, -20 * depth * depth)) continue;
+      } else if (depth <= 6 && order_score < ORDER_GOOD_CAPTURE &&
+                 !see_at_least(board, move, -100 * depth)) {
+        continue;
+      }
+    }
+
+    // Singular extension: the table move is extended when every other move falls well short
+    // of its score; when even they reach beta, the node is cut (multi-cut).
+    int extension = 0;
+    if (!root && move == tt_move && !excluded && depth >= 8 && tt_depth >= depth - 3 &&
+        tt_flag != upper_bound && tt_score > -STRONG_MATE_BOUND && tt_score < STRONG_MATE_BOUND &&
+        ply < 2 * root_depth) {
+      const int singular_beta = tt_score - 2 * depth;
+      makemove_genmaps(board);
+      stack->excluded = move;
+      const int v = strong_search<color>(board, stack, (depth - 1) / 2, singular_beta - 1,
+                                         singular_beta, cut);
+      stack->excluded = 0;
+      makemove_genmaps(board);
+      if (stopping()) return 0;
+      if (v < singular_beta)
+        extension = 1;
+      else if (singular_beta >= beta)
+        return singular_beta;
+    }
+
+    const int32_t clock = play<color>(board, stack, move);
+    searched++;
+    const bool gives_check = (board->sides[them].pieces[KING] & board->sides[color].attacks) != 0;
+    if (extension == 0 && gives_check && ply < 2 * root_depth) extension = 1;
+    const int new_depth = depth - 1 + extension;
+
+    int s;
+    if (searched == 1) {
+      s = -strong_search<them>(board, stack + 1, new_depth, -beta, -alpha, !pv && !cut);
+    } else {
+      int r = 0;
+      if (depth >= 3 && searched > 1 + (pv ? 1 : 0) && (quiet || order_score < 0)) {
+        r = reduction(depth, searched);
+        r += !pv;
+        r += !improving;
+        r += cut;
+        if (quiet) {
+          if (order_score >= ORDER_COUNTER)
+            r--;
+          else
+            r -= order_score / 4000;
+        }
+        if (gives_check) r--;
+        if (r > new_depth - 1) r = new_depth - 1;
+        if (r < 0) r = 0;
+      }
+      s = -strong_search<them>(board, stack + 1, new_depth - r, -alpha - 1, -alpha, true);
+      if (s > alpha && r > 0) {
+        makemove_genmaps(board);
+        s = -strong_search<them>(board, stack + 1, new_depth, -alpha - 1, -alpha, !cut);
+      }
+      if (s > alpha && s < beta && pv) {
+        makemove_genmaps(board);
+        s = -strong_search<them>(board, stack + 1, new_depth, -beta, -alpha, false);
+      }
+    }
+    unplay<color>(board, move, clock);
+    if (stopping()) return 0;
+
+    if (s > best) {
+      best = s;
+      if (s > alpha) {
+        best_move = move;
+        if (root) {
+          stack->best_root = move;
+          stack->best_root_score = s;
+        }
+        if (s >= beta) {
+          if (quiet) {
+            quiets[quiet_count++] = move;
+            reward_quiets<color>(board, stack, depth, move, quiets, quiet_count);
+          }
+          break;
+        }
+        alpha = s;
+      }
+    }
+    if (quiet && quiet_count < MAX_MOVES) quiets[quiet_count++] = move;
+  }
+
+  // Every move pruned: nothing is known beyond alpha.
+  if (searched == 0) return alpha;
+
+  const uint8_t flag = best >= beta ? lower_bound : best > original_alpha ? exact : upper_bound;
+  if (!excluded && !restricted)
+    transpositions_put(key, static_cast<uint8_t>(depth), to_table(best, ply), best_move, flag);
+  return best;
+}
+
+template int strong_search<WHITE>(Board*, StrongPly*, int, int, int, bool);
+template int strong_search<BLACK>(Board*, StrongPly*, int, int, int, bool);

@@ -1,0 +1,41 @@
+// The Strong search's node and capture search, shared with its root (strong_iterative.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/limits.h"
+
+// Plies from the root the Strong search goes at most, captures included.
+constexpr int STRONG_MAX_PLY = 128;
+// Mate at the root; a mate n plies away scores STRONG_MATE - n.
+constexpr int STRONG_MATE = 10000;
+// Scores beyond this are mates.
+constexpr int STRONG_MATE_BOUND = STRONG_MATE - 2 * STRONG_MAX_PLY;
+constexpr int STRONG_INFINITE = 12345;
+
+// One ply of the search: what the plies below read of the plies above.
+struct StrongPly {
+  int ply = 0;
+  int eval = 0;       // static evaluation, or NO_EVAL in check
+  Move move = 0;      // the move played from here, 0 for a null move
+  int piece_to = -1;  // its piece and target (strong_history.h), -1 for none
+  Move killers[2] = {0, 0};
+  Move excluded = 0;   // a move the singular-extension search leaves out
+  int root_depth = 0;  // at the root: the iteration's depth
+  Move best_root = 0;  // at the root: the best move of the iteration so far
+  int best_root_score = 0;
+  // At the root: the limits of the search, whose listed moves ("searchmoves") it keeps to.
+  const SearchLimits* limits = nullptr;
+};
+
+constexpr int NO_EVAL = -32000;
+
+// Stack entries before the root that the plies read back to.
+constexpr int STRONG_STACK_BEFORE = 4;
+
+// Fail-soft principal-variation search of the side `color` to move at `stack` (ply > 0 reads
+// stack[-1] and stack[-2]). At ply 0 it is the root: every move searched and the best stored
+// in stack->best_root.
+template <unsigned color>
+int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta, bool cut);
