@@ -391,25 +391,10 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     }
   }
   if (helper != 0) return best_move;
-  search_state.node_limit = UINT64_MAX;
-
-  // Every helper has stopped before the search counts as ended.
-  if (workers_count() > 0) {
-    async_is_stop_command_given.store(true);
-    workers_wait();
-    total_nodes.fetch_add(search_helper_nodes());
-  }
-  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
-  if (limits.hold_answer) async_is_stop_command_given.store(false);
-  search_answer_wait();
-  timecontrol_clear();
-  async_is_currently_searching.store(false);
-  async_is_stop_command_given.store(false);
+  search_end(limits);
+  total_nodes.fetch_add(search_helper_nodes());
   if (report) {
-    if (search_standard_info && result.move == 0)
-      output_printf("bestmove 0000\n");
-    else
-      parsing_printbestmove(result.move, result.ponder);
+    search_print_bestmove(result.move, result.ponder);
     return result.move;
   }
   return best_move;
@@ -437,6 +422,28 @@ void helper_search(int index, void* arg) {
 
 bool search_standard_info = false;
 int search_multipv = 1;
+
+void search_end(const SearchLimits& limits) {
+  search_state.node_limit = UINT64_MAX;
+  // Every helper has stopped before the search counts as ended.
+  if (workers_count() > 0) {
+    async_is_stop_command_given.store(true);
+    workers_wait();
+  }
+  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
+  if (limits.hold_answer) async_is_stop_command_given.store(false);
+  search_answer_wait();
+  timecontrol_clear();
+  async_is_currently_searching.store(false);
+  async_is_stop_command_given.store(false);
+}
+
+void search_print_bestmove(Move move, Move ponder) {
+  if (search_standard_info && move == 0)
+    output_printf("bestmove 0000\n");
+  else
+    parsing_printbestmove(move, ponder);
+}
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/output.h"
+#include "search/limits.h"
 
 struct SearchResult {
   uint16_t move = 0;
@@ -29,6 +30,12 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
 
 // Appends the variation from `move` along the table's moves, `depth` moves at most.
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth);
+
+// The end of a search on its main thread, for either search: every helper stopped, a held
+// answer released, the clocked mode and the stop flags cleared.
+void search_end(const SearchLimits& limits);
+// The "bestmove" line; "bestmove 0000" without a move when Standard Info is on.
+void search_print_bestmove(Move move, Move ponder);
 
 // Nodes counted by every search of this process, for benchmarks.
 uint64_t search_total_nodes();

@@ -15,7 +15,6 @@
 #include "search/searchstate.h"
 #include "search/strong_node.h"
 #include "search/strong_search.h"
-#include "search/timecontrol.h"
 #include "search/transpositions.h"
 
 namespace {
@@ -148,29 +147,14 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       break;
   }
   if (helper != 0) return best_move;
-  search_state.node_limit = UINT64_MAX;
-
-  // Every helper has stopped before the search counts as ended.
-  if (workers_count() > 0) {
-    async_is_stop_command_given.store(true);
-    workers_wait();
-  }
+  search_end(limits);
   search_add_total_nodes(search_state.node_count.load() + search_helper_nodes());
-  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
-  if (limits.hold_answer) async_is_stop_command_given.store(false);
-  search_answer_wait();
-  timecontrol_clear();
-  async_is_currently_searching.store(false);
-  async_is_stop_command_given.store(false);
   if (report) {
     if (result.move != best_move) {
       result.move = best_move;
       result.ponder = reply_move<color>(copy, best_move);
     }
-    if (search_standard_info && result.move == 0)
-      output_printf("bestmove 0000\n");
-    else
-      parsing_printbestmove(result.move, result.ponder);
+    search_print_bestmove(result.move, result.ponder);
     return result.move;
   }
   return best_move;
