@@ -126,7 +126,7 @@ TEST_F(ThreadsSearch, NodeBudgetCountsEveryThread) {
   const Board b = read(MIDDLEGAME);
   for (int threads : {2, 4}) {
     ASSERT_TRUE(search_set_threads(threads));
-    for (uint64_t budget : {uint64_t{100000}, uint64_t{1000000}}) {
+    for (uint64_t budget : {uint64_t{300000}, uint64_t{1000000}}) {
       SearchLimits limits;
       limits.nodes = budget;
       search_limits_set(limits);

@@ -391,8 +391,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     }
   }
   if (helper != 0) return best_move;
-  search_end(limits);
-  total_nodes.fetch_add(search_helper_nodes());
+  total_nodes.fetch_add(search_end(limits));
   if (report) {
     search_print_bestmove(result.move, result.ponder);
     return result.move;
@@ -423,19 +422,22 @@ void helper_search(int index, void* arg) {
 bool search_standard_info = false;
 int search_multipv = 1;
 
-void search_end(const SearchLimits& limits) {
+uint64_t search_end(const SearchLimits& limits) {
   search_state.node_limit = UINT64_MAX;
-  // Every helper has stopped before the search counts as ended.
+  // Every helper has stopped before the search counts as ended; their counts are read before
+  // the front end may rebuild the pool.
   if (workers_count() > 0) {
     async_is_stop_command_given.store(true);
     workers_wait();
   }
+  const uint64_t helper_nodes = search_helper_nodes();
   // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
   if (limits.hold_answer) async_is_stop_command_given.store(false);
   search_answer_wait();
   timecontrol_clear();
   async_is_currently_searching.store(false);
   async_is_stop_command_given.store(false);
+  return helper_nodes;
 }
 
 void search_print_bestmove(Move move, Move ponder) {

@@ -32,8 +32,9 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth);
 
 // The end of a search on its main thread, for either search: every helper stopped, a held
-// answer released, the clocked mode and the stop flags cleared.
-void search_end(const SearchLimits& limits);
+// answer released, the clocked mode and the stop flags cleared. Returns the helpers' nodes.
+// Afterwards the front end may change the table and the threads: nothing may touch them.
+uint64_t search_end(const SearchLimits& limits);
 // The "bestmove" line; "bestmove 0000" without a move when Standard Info is on.
 void search_print_bestmove(Move move, Move ponder);
 

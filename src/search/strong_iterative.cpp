@@ -147,13 +147,14 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       break;
   }
   if (helper != 0) return best_move;
-  search_end(limits);
-  search_add_total_nodes(search_state.node_count.load() + search_helper_nodes());
+  // The ponder move is read from the table before the search ends and lets it go.
+  if (report && result.move != best_move) {
+    result.move = best_move;
+    result.ponder = reply_move<color>(copy, best_move);
+  }
+  const uint64_t main_nodes = search_state.node_count.load();
+  search_add_total_nodes(main_nodes + search_end(limits));
   if (report) {
-    if (result.move != best_move) {
-      result.move = best_move;
-      result.ponder = reply_move<color>(copy, best_move);
-    }
     search_print_bestmove(result.move, result.ponder);
     return result.move;
   }
