@@ -153,8 +153,8 @@ function parseArgs(argv) {
 
 // One engine of the match: its settings, its process (one per worker) and its figures.
 class Player {
-  constructor(spec, env) {
-    Object.assign(this, spec);
+  constructor(settings, env) {
+    Object.assign(this, settings);
     this.env = env;
     this.faults = Object.fromEntries(FAULT_KINDS.map((k) => [k, 0]));
     this.maxOverrun = -Infinity;
