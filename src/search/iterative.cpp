@@ -399,24 +399,6 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   return best_move;
 }
 
-// What the helpers of one search share: its root and its limits (the root moves to look at).
-struct HelperJob {
-  const Board* root;
-  const SearchLimits* limits;
-};
-
-// A helper thread's part: its own copy of the root, its own state.
-void helper_search(int index, void* arg) {
-  const HelperJob& job = *static_cast<const HelperJob*>(arg);
-  this_search = &search_helper_state(index);
-  transpositions_set_writer(index);
-  Board copy = *job.root;
-  if (copy.to_move == WHITE)
-    iterate<WHITE>(&copy, 255, false, *job.limits, index);
-  else
-    iterate<BLACK>(&copy, 255, false, *job.limits, index);
-}
-
 }  // namespace
 
 bool search_standard_info = false;
@@ -452,16 +434,41 @@ uint64_t search_total_nodes() { return total_nodes.load(); }
 void search_add_total_nodes(uint64_t nodes) { total_nodes.fetch_add(nodes); }
 
 Move search_iterative(const Board* board, uint8_t max_depth, bool report) {
+  return search_launch(board, max_depth, report, iterate<WHITE>, iterate<BLACK>);
+}
+
+namespace {
+
+// What the helpers of one search share: its root, its limits (the root moves to look at) and
+// the search they run.
+struct HelperJob {
+  const Board* root;
+  const SearchLimits* limits;
+  RootIterate iterate[2];
+};
+
+// A helper thread's part: its own copy of the root, its own state.
+void helper_search(int index, void* arg) {
+  const HelperJob& job = *static_cast<const HelperJob*>(arg);
+  this_search = &search_helper_state(index);
+  transpositions_set_writer(index);
+  Board copy = *job.root;
+  job.iterate[copy.to_move](&copy, 255, false, *job.limits, index);
+}
+
+}  // namespace
+
+Move search_launch(const Board* board, uint8_t max_depth, bool report, RootIterate white,
+                   RootIterate black) {
   Board copy = *board;
   const SearchLimits limits = search_limits_take();
-  // Lives until the main search below has waited for every helper.
-  HelperJob job{board, &limits};
+  // Lives until the main search has waited for every helper.
+  HelperJob job{board, &limits, {white, black}};
   if (workers_count() > 0) {
     search_helpers_prepare(limits.nodes);
     workers_start(helper_search, &job);
   }
-  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report, limits, 0)
-                               : iterate<BLACK>(&copy, max_depth, report, limits, 0);
+  return job.iterate[copy.to_move](&copy, max_depth, report, limits, 0);
 }
 
 namespace {

@@ -31,6 +31,15 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
 // Appends the variation from `move` along the table's moves, `depth` moves at most.
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth);
 
+// One thread's search of the root, for one side to move: `helper` 0 is the main search, which
+// reports when `report`; 1.. are the pool's threads, which search until stopped.
+using RootIterate = Move (*)(Board* copy, uint8_t max_depth, bool report,
+                             const SearchLimits& limits, int helper);
+// The start of either search: takes the limits the front end set, starts every helper on its
+// own copy of `board` and runs the main search on this thread. Returns the main search's move.
+Move search_launch(const Board* board, uint8_t max_depth, bool report, RootIterate white,
+                   RootIterate black);
+
 // The end of a search on its main thread, for either search: every helper stopped, a held
 // answer released, the clocked mode and the stop flags cleared. Returns the helpers' nodes.
 // Afterwards the front end may change the table and the threads: nothing may touch them.
