@@ -61,8 +61,14 @@ struct Search {
   std::string best, ponder;
 };
 
-Search run(const std::vector<std::string>& commands) {
+// The search every test runs, Classic or Strong.
+std::string search_option(const std::string& search) {
+  return "setoption name Search value " + search;
+}
+
+Search run(const std::string& search, const std::vector<std::string>& commands) {
   EngineProcess e;
+  e.line(search_option(search));
   for (const std::string& c : commands) e.line(c);
   EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS));
   e.line("quit");
@@ -117,7 +123,10 @@ std::vector<std::string> without_clock(const std::vector<std::string>& lines) {
   return out;
 }
 
-TEST(MultiPV, LinesAreOrderedDistinctAndLeadToTheBestMove) {
+// Each behaviour holds for both searches.
+class MultiPV : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MultiPV, LinesAreOrderedDistinctAndLeadToTheBestMove) {
   struct Case {
     const char* name;
     const char* position;
@@ -131,13 +140,13 @@ TEST(MultiPV, LinesAreOrderedDistinctAndLeadToTheBestMove) {
       {"black to move, 2 lines", "position startpos moves e2e4", 2},
   };
   for (const Case& c : cases) {
-    const Search s =
-        run({"setoption name MultiPV value " + std::to_string(c.lines), c.position, "go depth 6"});
+    const Search s = run(GetParam(), {"setoption name MultiPV value " + std::to_string(c.lines),
+                                      c.position, "go depth 6"});
     expect_lines(s, static_cast<size_t>(c.lines), 6, c.name);
   }
 }
 
-TEST(MultiPV, LineCountIsAtMostTheRootMoves) {
+TEST_P(MultiPV, LineCountIsAtMostTheRootMoves) {
   struct Case {
     const char* name;
     const char* position;
@@ -180,43 +189,44 @@ TEST(MultiPV, LineCountIsAtMostTheRootMoves) {
       {"one move listed", "position startpos", "go depth 4 searchmoves g1f3", 3, {"g1f3"}, 1, 4},
   };
   for (const Case& c : cases) {
-    const Search s =
-        run({"setoption name MultiPV value " + std::to_string(c.option), c.position, c.go});
+    const Search s = run(
+        GetParam(), {"setoption name MultiPV value " + std::to_string(c.option), c.position, c.go});
     expect_lines(s, c.lines, c.depth, c.name);
     for (const auto& [depth, lines] : s.by_depth)
       for (const Line& l : lines) EXPECT_EQ(c.moves.count(l.pv[0]), 1u) << c.name << l.pv[0];
   }
 }
 
-TEST(MultiPV, OneLineIsTheSearchWithoutTheOption) {
+TEST_P(MultiPV, OneLineIsTheSearchWithoutTheOption) {
   for (const char* position :
        {"position startpos",
         "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"}) {
-    const Search plain = run({position, "go depth 6"});
-    const Search one = run({"setoption name MultiPV value 1", position, "go depth 6"});
+    const Search plain = run(GetParam(), {position, "go depth 6"});
+    const Search one = run(GetParam(), {"setoption name MultiPV value 1", position, "go depth 6"});
     EXPECT_GT(plain.replies.size(), 6u);
     EXPECT_EQ(without_clock(one.replies), without_clock(plain.replies)) << position;
     EXPECT_TRUE(plain.by_depth.empty()) << "no multipv field with one line";
   }
 }
 
-TEST(MultiPV, RootWithoutMovesPrintsAsWithOneLine) {
+TEST_P(MultiPV, RootWithoutMovesPrintsAsWithOneLine) {
   for (const char* position : {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",     // stalemate
                                "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"}) {  // mate
     for (const char* info : {"false", "true"}) {
       const std::string standard = std::string("setoption name Standard Info value ") + info;
-      const Search one = run({standard, position, "go depth 4"});
+      const Search one = run(GetParam(), {standard, position, "go depth 4"});
       const Search three =
-          run({standard, "setoption name MultiPV value 3", position, "go depth 4"});
+          run(GetParam(), {standard, "setoption name MultiPV value 3", position, "go depth 4"});
       EXPECT_EQ(without_clock(three.replies), without_clock(one.replies)) << position;
       EXPECT_TRUE(three.by_depth.empty());
     }
   }
 }
 
-TEST(MultiPV, StandardInfoPutsMultipvAfterSeldepth) {
-  const Search s = run({"setoption name Standard Info value true", "setoption name MultiPV value 3",
-                        "position startpos", "go depth 5"});
+TEST_P(MultiPV, StandardInfoPutsMultipvAfterSeldepth) {
+  const Search s =
+      run(GetParam(), {"setoption name Standard Info value true", "setoption name MultiPV value 3",
+                       "position startpos", "go depth 5"});
   expect_lines(s, 3, 5, "standard info");
   static const std::regex form(
       "info depth [0-9]+ seldepth [0-9]+ multipv [1-3] score cp -?[0-9]+ nodes [0-9]+ nps "
@@ -230,8 +240,9 @@ TEST(MultiPV, StandardInfoPutsMultipvAfterSeldepth) {
   EXPECT_EQ(matched, 15u);
 }
 
-TEST(MultiPV, RefusedWhileSearchingAndOutOfRange) {
+TEST_P(MultiPV, RefusedWhileSearchingAndOutOfRange) {
   EngineProcess e;
+  e.line(search_option(GetParam()));
   e.line("position startpos");
   e.line("go infinite");
   e.line("setoption name MultiPV value 3");
@@ -248,23 +259,26 @@ TEST(MultiPV, RefusedWhileSearchingAndOutOfRange) {
   for (const std::string& l : e.lines) EXPECT_EQ(l.find("multipv"), std::string::npos) << l;
 }
 
-TEST(MultiPV, WorksWithHelperThreads) {
-  const Search s = run({"setoption name Threads value 2", "setoption name MultiPV value 3",
-                        "position startpos", "go depth 7"});
+TEST_P(MultiPV, WorksWithHelperThreads) {
+  const Search s =
+      run(GetParam(), {"setoption name Threads value 2", "setoption name MultiPV value 3",
+                       "position startpos", "go depth 7"});
   expect_lines(s, 3, 7, "two threads", false);
-  const Search few = run({"setoption name Threads value 3", "setoption name MultiPV value 4",
-                          "position startpos", "go depth 6 searchmoves e2e4 d2d4"});
+  const Search few =
+      run(GetParam(), {"setoption name Threads value 3", "setoption name MultiPV value 4",
+                       "position startpos", "go depth 6 searchmoves e2e4 d2d4"});
   expect_lines(few, 2, 6, "three threads, searchmoves", false);
 }
 
-TEST(MultiPV, NodeLimitAndStopPrintWholeIterationsOnly) {
+TEST_P(MultiPV, NodeLimitAndStopPrintWholeIterationsOnly) {
   const Search nodes =
-      run({"setoption name MultiPV value 3", "position startpos", "go nodes 20000"});
+      run(GetParam(), {"setoption name MultiPV value 3", "position startpos", "go nodes 20000"});
   ASSERT_FALSE(nodes.by_depth.empty());
   for (const auto& [depth, lines] : nodes.by_depth) EXPECT_EQ(lines.size(), 3u) << depth;
   EXPECT_EQ(nodes.best, nodes.by_depth.rbegin()->second[0].pv[0]);
 
   EngineProcess e;
+  e.line(search_option(GetParam()));
   e.line("setoption name MultiPV value 3");
   e.line("position startpos");
   e.line("go infinite");
@@ -283,5 +297,10 @@ TEST(MultiPV, NodeLimitAndStopPrintWholeIterationsOnly) {
   const std::string& best = e.lines.back();
   EXPECT_EQ(best.rfind("bestmove " + by_depth.rbegin()->second[0].pv[0], 0), 0u) << best;
 }
+
+INSTANTIATE_TEST_SUITE_P(Searches, MultiPV, ::testing::Values("Classic", "Strong"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Iterative deepening of the Strong search.
+#include <algorithm>
 #include <atomic>
 
 #include "board/clock.h"
 #include "board/movetext.h"
 #include "board/output.h"
-#include "board/workers.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
@@ -60,10 +60,49 @@ int16_t reported_score(int score) {
   return s16(score);
 }
 
+// One root move's line of an iteration and its score.
+struct RootLine {
+  Move move;
+  int score;
+};
+
+// The root searched at `depth` in windows around `guess`, widened until the score falls inside;
+// `first` leads the order. The best move found is left in root->best_root (`first` while none
+// beat the window); the score means nothing once the search was stopped.
+template <unsigned color>
+int aspiration_search(Board* copy, StrongPly* root, int depth, int guess, Move first) {
+  int delta = ASPIRATION_DELTA;
+  int alpha = -STRONG_INFINITE, beta = STRONG_INFINITE;
+  if (depth >= ASPIRATION_DEPTH) {
+    alpha = std::max(guess - delta, -STRONG_INFINITE);
+    beta = std::min(guess + delta, STRONG_INFINITE);
+  }
+  Move best = first;
+  for (;;) {
+    root->best_root = best;
+    root->ply = 0;
+    root->root_depth = depth;
+    const int s = strong_search<color>(copy, root, depth, alpha, beta, false);
+    makemove_genmaps(copy);
+    if (async_is_stop_command_given.load()) return s;
+    if (s <= alpha) {
+      beta = (alpha + beta) / 2;
+      alpha = std::max(s - delta, -STRONG_INFINITE);
+    } else if (s >= beta) {
+      best = root->best_root;
+      beta = std::min(s + delta, STRONG_INFINITE);
+    } else {
+      return s;
+    }
+    delta += delta / 2;
+  }
+}
+
 // The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
 // the stop flag is raised and counts its nodes over the whole search; every other helper runs
 // its iterations a ply deeper than the main search, so that the threads' trees differ. The main
-// search's count, too, runs over the whole search.
+// search's count, too, runs over the whole search. With MultiPV the main search finds the best
+// `lines` root moves one after the other, each line leaving out the moves of the lines before.
 template <unsigned color>
 Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& limits, int helper) {
   const int64_t search_start = clock_now_ms();
@@ -92,6 +131,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   Move best_move = n > 0 ? static_cast<Move>(moves[0]) : 0;
   if (n == 0 && report)
     search_set_results<color, true>(result, copy, 1, in_check(*copy) ? MATED : 0, 0, search_start);
+  const bool multi = helper == 0 && report && search_multipv > 1 && n > 0;
+  const unsigned count = multi ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n) : 1;
+  // The lines of the last whole iteration, best first; each line's guess for the next one.
+  RootLine lines[MAX_MOVES];
+  for (unsigned i = 0; i < count; i++) lines[i] = {0, 0};
+  Move chosen[MAX_MOVES];
 
   int score = 0;
   double changes = 0;
@@ -100,43 +145,54 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   const int last_depth = max_depth < STRONG_MAX_PLY - 8 ? max_depth : STRONG_MAX_PLY - 8;
   for (int d = 1; n > 0 && d <= last_depth; d++) {
     const int depth = helper != 0 && d < last_depth ? d + (helper & 1) : d;
-    int delta = ASPIRATION_DELTA;
-    int alpha = -STRONG_INFINITE, beta = STRONG_INFINITE;
-    if (depth >= ASPIRATION_DEPTH) {
-      alpha = score - delta > -STRONG_INFINITE ? score - delta : -STRONG_INFINITE;
-      beta = score + delta < STRONG_INFINITE ? score + delta : STRONG_INFINITE;
-    }
     const Move previous = best_move;
-    int s = 0;
-    for (;;) {
-      root->best_root = best_move;
-      root->ply = 0;
-      root->root_depth = depth;
-      s = strong_search<color>(copy, root, depth, alpha, beta, false);
-      makemove_genmaps(copy);
-      if (async_is_stop_command_given.load()) break;
-      if (s <= alpha) {
-        beta = (alpha + beta) / 2;
-        alpha = s - delta > -STRONG_INFINITE ? s - delta : -STRONG_INFINITE;
-      } else if (s >= beta) {
-        best_move = root->best_root;
-        beta = s + delta < STRONG_INFINITE ? s + delta : STRONG_INFINITE;
-      } else {
-        break;
-      }
-      delta += delta / 2;
-    }
-    // A stopped iteration still names a move that beat the window it was searched with.
-    if (root->best_root != 0) best_move = root->best_root;
+    const int s = aspiration_search<color>(copy, root, depth, score, best_move);
+    // A stopped iteration still names a move that beat the window it was searched with; a
+    // MultiPV iteration counts only whole.
+    if (!multi) best_move = root->best_root;
     if (async_is_stop_command_given.load()) break;
-    score = s;
+    if (multi) {
+      RootLine found[MAX_MOVES];
+      found[0] = {root->best_root, s};
+      chosen[0] = root->best_root;
+      unsigned done = 1;
+      for (; done < count; done++) {
+        root->skip = chosen;
+        root->skip_count = done;
+        // The best line of the last iteration not yet chosen leads, its score the guess.
+        RootLine lead = {0, s};
+        for (unsigned i = 0; i < count && lines[i].move != 0; i++)
+          if (std::find(chosen, chosen + done, lines[i].move) == chosen + done) {
+            lead = lines[i];
+            break;
+          }
+        const int line_score = aspiration_search<color>(copy, root, depth, lead.score, lead.move);
+        if (async_is_stop_command_given.load()) break;
+        found[done] = {root->best_root, line_score};
+        chosen[done] = root->best_root;
+      }
+      root->skip_count = 0;
+      if (done < count) break;
+      std::stable_sort(found, found + count,
+                       [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
+      std::copy(found, found + count, lines);
+      best_move = lines[0].move;
+      score = lines[0].score;
+    } else {
+      score = s;
+    }
     if (helper != 0) continue;
     if (best_score_seen < score) best_score_seen = score;
     changes = changes / 2 + (best_move != previous && depth > 1 ? 1 : 0);
     stable = best_move == previous ? stable + 1 : 0;
-    if (report)
-      search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth),
-                                      reported_score(score), best_move, search_start);
+    if (report) {
+      SearchResult other;
+      for (unsigned i = 0; i < count; i++)
+        search_set_results<color, true>(i == 0 ? result : other, copy, static_cast<uint8_t>(depth),
+                                        reported_score(multi ? lines[i].score : score),
+                                        multi ? lines[i].move : best_move, search_start,
+                                        multi ? i + 1 : 0);
+    }
     if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
     if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&
         search_state.is_in_time_manage_mode.load())
@@ -161,35 +217,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   return best_move;
 }
 
-// What the helpers of one search share: its root and its limits.
-struct HelperJob {
-  const Board* root;
-  const SearchLimits* limits;
-};
-
-// A helper thread's part: its own copy of the root, its own state (its history tables too).
-void helper_search(int index, void* arg) {
-  const HelperJob& job = *static_cast<const HelperJob*>(arg);
-  this_search = &search_helper_state(index);
-  transpositions_set_writer(index);
-  Board copy = *job.root;
-  if (copy.to_move == WHITE)
-    iterate<WHITE>(&copy, 255, false, *job.limits, index);
-  else
-    iterate<BLACK>(&copy, 255, false, *job.limits, index);
-}
-
 }  // namespace
 
 Move strong_iterative(const Board* board, uint8_t max_depth, bool report) {
-  Board copy = *board;
-  const SearchLimits limits = search_limits_take();
-  // Lives until the main search has waited for every helper.
-  HelperJob job{board, &limits};
-  if (workers_count() > 0) {
-    search_helpers_prepare(limits.nodes);
-    workers_start(helper_search, &job);
-  }
-  return copy.to_move == WHITE ? iterate<WHITE>(&copy, max_depth, report, limits, 0)
-                               : iterate<BLACK>(&copy, max_depth, report, limits, 0);
+  return search_launch(board, max_depth, report, iterate<WHITE>, iterate<BLACK>);
 }

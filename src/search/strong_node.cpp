@@ -3,6 +3,7 @@
 // by SEE. It reads and writes the same transposition table as the Classic search.
 #include "search/strong_node.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -288,9 +289,11 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
 
   uint32_t list[MAX_MOVES];
   unsigned n = movegen_generate<color, true>(board, list);
-  // A root cut down to the listed moves: its value is not the position's, so not stored.
-  const bool restricted = root && stack->limits != nullptr && stack->limits->root_count != 0;
-  if (restricted) n = search_keep_listed(list, n, *stack->limits);
+  // A root cut down to the listed moves, or without the lines found before: its value is not the
+  // position's, so not stored.
+  const bool listed = root && stack->limits != nullptr && stack->limits->root_count != 0;
+  const bool restricted = listed || (root && stack->skip_count != 0);
+  if (listed) n = search_keep_listed(list, n, *stack->limits);
 
   Move tt_move = 0;
   int tt_score = NO_EVAL;
@@ -392,6 +395,9 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     const uint32_t entry = movepick_next(list, k, n);
     const Move move = static_cast<Move>(entry);
     if (move == excluded) continue;
+    if (root && std::find(stack->skip, stack->skip + stack->skip_count, move) !=
+                    stack->skip + stack->skip_count)
+      continue;
     const bool quiet = is_quiet(board, move);
     const int order_score = entry_score(entry);
     quiets_seen += quiet;

@@ -27,6 +27,9 @@ struct StrongPly {
   int best_root_score = 0;
   // At the root: the limits of the search, whose listed moves ("searchmoves") it keeps to.
   const SearchLimits* limits = nullptr;
+  // At the root: moves left out, those of the lines MultiPV has already found.
+  const Move* skip = nullptr;
+  unsigned skip_count = 0;
 };
 
 constexpr int NO_EVAL = -32000;
