@@ -27,19 +27,6 @@ constexpr int MATE_SCORE = -MATED;
 
 std::atomic<uint64_t> total_nodes{0};
 
-// The table move of the position after `move`, refreshing that entry; 0 without a hit.
-template <unsigned color>
-Move reply_move(Board* board, Move move) {
-  if (move == 0) return 0;
-  makemove_make<color>(board, move);
-  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
-  // Another thread's store or a key collision may leave a move that is not legal here.
-  const Move reply = e && e->move != 0 && parsing_is_valid_move(board, e->move) ? e->move : 0;
-  makemove_takeback<color ^ 1>(board, move);
-  makemove_genmaps(board);
-  return reply;
-}
-
 bool list_holds(const uint32_t* list, unsigned n, Move move) {
   for (unsigned i = 0; i < n; i++)
     if (static_cast<Move>(list[i]) == move) return true;
@@ -248,7 +235,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     } else if (report)
       search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start);
     else
-      reply_move<color>(copy, best_move);
+      search_reply_move<color>(copy, best_move);
   } else if (report) {
     search_set_results<color, true>(result, copy, 1, no_move_score, 0, search_start);
   }
@@ -294,7 +281,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         if (report)
           search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
         else
-          reply_move<color>(copy, tt_move);
+          search_reply_move<color>(copy, tt_move);
         best_move = tt_move;
         best_score = value;
         finished = true;
@@ -344,7 +331,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         if (report)
           search_set_results<color, true>(result, copy, depth, adopted_value, adopted, t0);
         else
-          reply_move<color>(copy, adopted);
+          search_reply_move<color>(copy, adopted);
         best_move = adopted;
         best_score = adopted_value;
       } else if (multi) {
@@ -367,7 +354,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         if (report)
           search_set_results<color, true>(result, copy, depth, s16(best), iteration_move, t0);
         else
-          reply_move<color>(copy, iteration_move);
+          search_reply_move<color>(copy, iteration_move);
         best_move = iteration_move;
         best_score = best;
       }
@@ -428,6 +415,22 @@ void search_print_bestmove(Move move, Move ponder) {
   else
     parsing_printbestmove(move, ponder);
 }
+
+// The table move of the position after `move`, refreshing that entry; 0 without a hit.
+template <unsigned color>
+Move search_reply_move(Board* board, Move move) {
+  if (move == 0) return 0;
+  makemove_make<color>(board, move);
+  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
+  // Another thread's store or a key collision may leave a move that is not legal here.
+  const Move reply = e && e->move != 0 && parsing_is_valid_move(board, e->move) ? e->move : 0;
+  makemove_takeback<color ^ 1>(board, move);
+  makemove_genmaps(board);
+  return reply;
+}
+
+template Move search_reply_move<WHITE>(Board*, Move);
+template Move search_reply_move<BLACK>(Board*, Move);
 
 uint64_t search_total_nodes() { return total_nodes.load(); }
 
@@ -535,7 +538,7 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
   out.text("\n");
   out.write();
   result.move = move;
-  result.ponder = reply_move<color>(board, move);
+  result.ponder = search_reply_move<color>(board, move);
   result.score = score;
   result.time = elapsed;
 }

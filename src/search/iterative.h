@@ -28,6 +28,11 @@ template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
                         uint16_t move, int64_t start, unsigned multipv = 0);
 
+// The table's move in the position after `move`, when it is legal there (the ponder move); 0
+// without one. Refreshes that entry.
+template <unsigned color>
+Move search_reply_move(Board* board, Move move);
+
 // Appends the variation from `move` along the table's moves, `depth` moves at most.
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth);
 

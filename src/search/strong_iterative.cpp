@@ -23,19 +23,6 @@ namespace {
 constexpr int ASPIRATION_DELTA = 15;
 constexpr int ASPIRATION_DEPTH = 5;
 
-// The table move of the position after `move`, for the ponder move; 0 without one.
-template <unsigned color>
-Move reply_move(Board* board, Move move) {
-  if (move == 0) return 0;
-  makemove_make<color>(board, move);
-  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
-  Move reply = e ? e->move : 0;
-  if (reply != 0 && !parsing_is_valid_move(board, reply)) reply = 0;
-  makemove_takeback<color ^ 1>(board, move);
-  makemove_genmaps(board);
-  return reply;
-}
-
 // Whether the clock says to start no further iteration: the share grows while the best move
 // changes and when the score falls, and shrinks while it stays the same.
 bool out_of_time(double changes, int stable_iterations, int score_drop) {
@@ -206,7 +193,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   // The ponder move is read from the table before the search ends and lets it go.
   if (report && result.move != best_move) {
     result.move = best_move;
-    result.ponder = reply_move<color>(copy, best_move);
+    result.ponder = search_reply_move<color>(copy, best_move);
   }
   const uint64_t main_nodes = search_state.node_count.load();
   search_add_total_nodes(main_nodes + search_end(limits));
