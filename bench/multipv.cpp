@@ -1,7 +1,7 @@
 // Cost of the MultiPV option: seconds for a few positions to reach a fixed depth from an empty
-// table with 1, 3 and 5 lines, each also as a ratio to one line. The search's own lines go to
-// /dev/null.
-// Usage: bench_multipv [depth]  (default 9)
+// table with 1, 3 and 5 lines, each also as a ratio to one line, for the Classic and the Strong
+// search. The search's own lines go to /dev/null.
+// Usage: bench_multipv [classic depth] [strong depth]  (default 9 and 14)
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +12,8 @@
 #include "board/fen.h"
 #include "search/iterative.h"
 #include "search/searchstate.h"
+#include "search/searchtype.h"
+#include "search/strong_history.h"
 #include "search/transpositions.h"
 
 namespace {
@@ -35,10 +37,11 @@ void fresh_search() {
   transpositions_clear();
   for (uint16_t& k : search_state.movepick_killer1) k = 0;
   for (uint16_t& k : search_state.movepick_killer2) k = 0;
+  strong_history_clear(search_state.strong_history);
 }
 
 // Seconds for every position to reach `depth` with the search printing (the lines need it).
-double time_to_depth(int depth, uint64_t* nodes) {
+double time_to_depth(SearchType type, int depth, uint64_t* nodes) {
   std::fflush(stdout);
   const int saved = dup(1);
   FILE* sink = std::fopen("/dev/null", "w");
@@ -53,7 +56,7 @@ double time_to_depth(int depth, uint64_t* nodes) {
     const Board b = parsing_from_fen_text(fen);
     fresh_search();
     const double t0 = now_s();
-    search_iterative(&b, static_cast<uint8_t>(depth), true);
+    search_run(type, &b, static_cast<uint8_t>(depth), true);
     seconds += now_s() - t0;
   }
   std::fflush(stdout);
@@ -64,18 +67,15 @@ double time_to_depth(int depth, uint64_t* nodes) {
   return seconds;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int depth = argc > 1 ? std::atoi(argv[1]) : 9;
-  transpositions_init();
-  std::printf("lines  depth %d s (x)      nodes (x)\n", depth);
+// One table: each line count against one line.
+void lines_table(const char* name, SearchType type, int depth) {
+  std::printf("%s\nlines  depth %d s (x)      nodes (x)\n", name, depth);
   double first = 0;
   uint64_t first_nodes = 0;
   for (int lines : LINES) {
     search_multipv = lines;
     uint64_t nodes = 0;
-    const double s = time_to_depth(depth, &nodes);
+    const double s = time_to_depth(type, depth, &nodes);
     if (lines == 1) first = s, first_nodes = nodes;
     std::printf("%5d  %8.3f (%5.2f)  %10llu (%5.2f)\n", lines, s, s / first,
                 static_cast<unsigned long long>(nodes),
@@ -83,6 +83,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   search_multipv = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int classic_depth = argc > 1 ? std::atoi(argv[1]) : 9;
+  const int strong_depth = argc > 2 ? std::atoi(argv[2]) : 14;
+  transpositions_init();
+  lines_table("Classic", SearchType::classic, classic_depth);
+  lines_table("Strong", SearchType::strong, strong_depth);
   transpositions_release();
   return 0;
 }
