@@ -29,6 +29,8 @@ constexpr long SEARCH_DEPTH_ALLOWED = 3;
 constexpr unsigned long long SEARCH_NODES_ALLOWED = 20000;
 constexpr long PERFT_DEPTH_ALLOWED = 2;
 constexpr long TT_PRINT_ALLOWED = 32;
+// Helper threads beyond a few only make runs slower.
+constexpr long THREADS_ALLOWED = 3;
 
 const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption", "position",
                                      "quit", "go",      "stop",       "ponderhit", "d",
@@ -80,6 +82,10 @@ bool allowed(const std::string& line, bool* hash_changed) {
     // Sizes out of range are refused before anything is allocated.
     return mb <= HASH_MB_ALLOWED || mb > 32766;
   }
+  if (word == "setoption" && t.size() >= 5 && t[2] == "Threads" && t[3] == "value") {
+    const long n = number(t[4]);
+    return n <= THREADS_ALLOWED || n > 256;
+  }
   if ((word == "go" || word == "ponderhit") && !searches_allowed()) return false;
   if (word == "go") {
     // A bare "go" searches for a second.
@@ -129,6 +135,10 @@ void fresh_state(bool resize_table) {
   command("setoption name Contempt value 0");
   command("setoption name Move Overhead value 0");
   command("setoption name UCI_Chess960 value false");
+  command("setoption name Search value Classic");
+  command("setoption name MultiPV value 1");
+  command("setoption name Standard Info value false");
+  command("setoption name Threads value 1");
   command("ucinewgame");
   command("position startpos");
 }
