@@ -2,7 +2,6 @@
 #include <atomic>
 
 #include "board/castling.h"
-#include "board/keys.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
@@ -197,20 +196,10 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     }
     if constexpr (allow_null) {
       if (depth >= 3 && board->sides[color].material >= NULL_MOVE_MATERIAL) {
-        const HistoryEntry& cur = board->current();
-        HistoryEntry& next = board->history[static_cast<uint8_t>(board->history_index + 1)];
-        uint64_t null_key = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
-        if (cur.en_passant) null_key ^= hashes[HASH_EN_PASSANT + lsb(cur.en_passant)];
-        next.captured = NO_PIECE;
-        next.en_passant = 0;
-        next.castling = cur.castling;
-        next.key = null_key;
-        board->history_index++;
-        board->to_move = them;
+        makemove_make_null<color>(board);
         const int v = -search_node<them, false>(board, static_cast<uint8_t>(depth - 3 - depth / 5),
                                                 s16(-beta), s16(-beta + 1));
-        board->to_move = color;
-        board->history_index--;
+        makemove_takeback_null<color>(board);
         if (v >= beta) return beta;
       }
     }

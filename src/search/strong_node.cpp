@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "board/keys.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
@@ -338,23 +337,13 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     if (depth >= 3 && eval >= beta && stack[-1].move != 0 && has_pieces(board->sides[color]) &&
         beta > -STRONG_MATE_BOUND) {
       int r = 3 + depth / 4 + ((eval - beta) / 200 < 3 ? (eval - beta) / 200 : 3);
-      const HistoryEntry& cur = board->current();
-      HistoryEntry& next = board->history[static_cast<uint8_t>(board->history_index + 1)];
-      uint64_t null_key = cur.key ^ hashes[HASH_BLACK_TO_MOVE];
-      if (cur.en_passant) null_key ^= hashes[HASH_EN_PASSANT + lsb(cur.en_passant)];
-      next.captured = NO_PIECE;
-      next.en_passant = 0;
-      next.castling = cur.castling;
-      next.key = null_key;
-      board->history_index++;
-      board->to_move = them;
+      makemove_make_null<color>(board);
       const int32_t clock = board->halfmove_clock;
       stack->move = 0;
       stack->piece_to = -1;
       int v = -strong_search<them>(board, stack + 1, depth - r, -beta, -beta + 1, !cut);
       board->halfmove_clock = clock;
-      board->to_move = color;
-      board->history_index--;
+      makemove_takeback_null<color>(board);
       makemove_genmaps(board);
       if (stopping()) return 0;
       if (v >= beta) {
