@@ -476,16 +476,20 @@ Move search_launch(const Board* board, uint8_t max_depth, bool report, RootItera
 
 namespace {
 
-// The principal variation as parsing_printpv walks it, with no blank after its last move.
-void standard_pv(OutputText& out, Board* board, Move move, uint8_t depth) {
+// The variation from `move` along the table's moves, `depth` moves at most. The engine's own
+// lines end in a blank when the last move printed has a table reply (`blank_after_last`);
+// Standard Info lines do not.
+void walk_pv(OutputText& out, Board* board, Move move, uint8_t depth, bool blank_after_last) {
   char text[6];
   out.text(parsing_move_to_text(move, text));
-  if (depth <= 1) return;
+  if (depth <= 1 && !blank_after_last) return;
   makemove_makef(board, move);
   if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
+    // The walk trusts the key; a move that is not legal here would come from a collision.
     if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
       out.text(" ");
-      standard_pv(out, board, e->move, static_cast<uint8_t>(depth - 1));
+      if (depth > 1)
+        walk_pv(out, board, e->move, static_cast<uint8_t>(depth - 1), blank_after_last);
     }
   }
   makemove_takebackf(board, move);
@@ -512,7 +516,7 @@ void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t s
              transpositions_hashfull(), static_cast<long long>(elapsed));
   if (move == 0) return;
   out.text(" pv ");
-  standard_pv(out, board, move, depth);
+  walk_pv(out, board, move, depth, false);
 }
 
 }  // namespace
@@ -554,15 +558,5 @@ void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth
     out.text("none");
     return;
   }
-  char text[6];
-  out.text(parsing_move_to_text(move, text));
-  makemove_makef(board, move);
-  if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
-    // The walk trusts the key; a move that is not legal here would come from a collision.
-    if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
-      out.text(" ");
-      parsing_printpv(out, board, e->move, static_cast<uint8_t>(depth - 1));
-    }
-  }
-  makemove_takebackf(board, move);
+  walk_pv(out, board, move, depth, true);
 }
