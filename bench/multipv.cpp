@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_clock.h"
 #include "board/fen.h"
 #include "search/iterative.h"
 #include "search/searchstate.h"
 #include "search/searchtype.h"
-#include "search/strong_history.h"
 #include "search/transpositions.h"
 
 namespace {
@@ -28,16 +28,9 @@ constexpr const char* POSITIONS[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
 };
 
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 void fresh_search() {
   transpositions_clear();
-  for (uint16_t& k : search_state.movepick_killer1) k = 0;
-  for (uint16_t& k : search_state.movepick_killer2) k = 0;
-  strong_history_clear(search_state.strong_history);
+  search_forget(search_state);
 }
 
 // Seconds for every position to reach `depth` with the search printing (the lines need it).

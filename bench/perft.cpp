@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_clock.h"
 #include "board/fen.h"
 
 namespace {
@@ -33,11 +34,6 @@ constexpr Case CASES[] = {
     {"startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324},
     {"kiwi", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 193690690},
 };
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // A child engine spoken to over two pipes, line by line.
 class Engine {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_clock.h"
 #include "search/iterative.h"
 #include "search/searchstate.h"
 #include "search/searchtests.h"
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr const char* ETHEREAL = "/usr/games/ethereal-chess";
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 struct Run {
   uint64_t nodes = 0;
@@ -35,8 +31,7 @@ struct Run {
 // List 3 from an empty table and no killers, with the suite's own printing sent to /dev/null.
 Run run_list3() {
   transpositions_clear();
-  std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
-  std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
+  search_forget(search_state);
   std::fflush(stdout);
   const int saved = dup(1);
   FILE* sink = std::fopen("/dev/null", "w");

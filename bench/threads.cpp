@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "bench_clock.h"
 #include "board/fen.h"
 #include "movegen/perft.h"
 #include "search/async.h"
@@ -36,15 +37,9 @@ const struct {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 6},
 };
 
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 void fresh_search() {
   transpositions_clear();
-  for (uint16_t& k : search_state.movepick_killer1) k = 0;
-  for (uint16_t& k : search_state.movepick_killer2) k = 0;
+  search_forget(search_state);
 }
 
 // Nodes per second of every position searched for `ms` from an empty table.

@@ -61,8 +61,7 @@ class Search : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(transpositions_resize(1));
-    std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
-    std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
+    search_forget(search_state);
     configured_contempt = 0;
     async_is_stop_command_given.store(false);
   }
@@ -198,8 +197,7 @@ TEST_F(Search, OneReplyKeepsTheDepthAndStoresNothing) {
   EXPECT_FALSE(table_has(b.key()));
 
   transpositions_clear();
-  std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
-  std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
+  search_forget(search_state);
   Board after = read(fen);
   makemove_makef(&after, mv("h8h7"));
   EXPECT_EQ(forced, (-search_node<WHITE, false>(&after, 3, -12345, 12345)));

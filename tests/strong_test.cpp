@@ -214,9 +214,7 @@ TEST_F(StrongRoot, ListRowsRunTheSearchTheyAreGiven) {
   const SearchTestRow row = {"fork", "e3d5", "r3k3/8/2p5/3p4/8/4N3/8/4K2R w - - 0 1", 6};
   auto nodes_of = [&](SearchType type) {
     transpositions_clear();
-    std::memset(search_state.movepick_killer1, 0, sizeof search_state.movepick_killer1);
-    std::memset(search_state.movepick_killer2, 0, sizeof search_state.movepick_killer2);
-    strong_history_clear(search_state.strong_history);
+    search_forget(search_state);
     const uint64_t before = search_total_nodes();
     testing::internal::CaptureStdout();
     test_search(row, type);

@@ -174,8 +174,7 @@ TEST_F(ThreadsSearch, OneThreadCountsExactlyAsBefore) {
   for (int threads : {1, 4, 1}) {
     ASSERT_TRUE(search_set_threads(threads));
     transpositions_clear();
-    for (uint16_t& k : search_state.movepick_killer1) k = 0;
-    for (uint16_t& k : search_state.movepick_killer2) k = 0;
+    search_forget(search_state);
     search_iterative(&b, 6, false);
     if (threads != 1) continue;
     if (first == 0)

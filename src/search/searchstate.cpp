@@ -23,6 +23,12 @@ std::atomic<uint64_t> iteration_base{0};
 
 }  // namespace
 
+void search_forget(SearchState& state) {
+  std::fill(std::begin(state.movepick_killer1), std::end(state.movepick_killer1), 0);
+  std::fill(std::begin(state.movepick_killer2), std::end(state.movepick_killer2), 0);
+  strong_history_clear(state.strong_history);
+}
+
 bool search_set_threads(int threads) {
   const int helpers = threads - 1;
   if (helpers == helper_count) return true;

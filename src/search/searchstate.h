@@ -45,6 +45,10 @@ extern std::atomic<bool> async_is_stop_command_given;
 // a helper thread, which points it at its own.
 extern thread_local constinit SearchState* this_search;
 
+// Empties what `state`'s searches have learnt (killers, the Strong search's history), for a
+// search that starts from nothing.
+void search_forget(SearchState& state);
+
 // Search threads, the main one included (1..256): sizes the helper pool and makes one state per
 // helper. Only between searches. Returns false when the threads could not be had.
 bool search_set_threads(int threads);

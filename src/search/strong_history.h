@@ -30,5 +30,5 @@ inline void history_gravity(int16_t& entry, int bonus) {
   entry = static_cast<int16_t>(entry + b - entry * mag / HISTORY_MAX);
 }
 
-// Emptied for a new game.
+// Emptied, for a search that starts from nothing (search_forget).
 void strong_history_clear(StrongHistory& h);
