@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/castling.h"
 #include "board/output.h"
@@ -163,6 +164,9 @@ void uci_options_print(OutputText& out) {
         if (*v) v++;
       }
       out.text("\n");
+    } else if (row.type == OptionType::string) {
+      out.printf("option name %s type string default %s\n", row.name,
+                 *row.values ? row.values : "<empty>");
     } else {
       out.printf("option name %s type spin default %ld min %ld max %ld\n", row.name,
                  row.default_value, row.min, row.max);
@@ -173,6 +177,20 @@ void uci_options_print(OutputText& out) {
 void uci_options_set(char** tokens, int count) {
   for (const Option& row : OPTIONS) {
     const int words = word_count(row.name);
+    if (row.type == OptionType::string) {
+      // "setoption", "name", the name's words, "value", then any number of words.
+      if (count < words + 3 || !spells(row.name, tokens + 2, words) ||
+          strcasecmp(tokens[words + 2], "value"))
+        continue;
+      std::string text;
+      for (int i = words + 3; i < count; i++) {
+        if (!text.empty()) text += ' ';
+        text += tokens[i];
+      }
+      if (text == "<empty>") text.clear();
+      row.set(row, text.c_str());
+      return;
+    }
     // "setoption", "name", the name's words, one word before the value, the value.
     if (row.type != OptionType::button && count == words + 4 &&
         spells(row.name, tokens + 2, words)) {
@@ -180,8 +198,20 @@ void uci_options_set(char** tokens, int count) {
       return;
     }
   }
+  // Shorter lines name no value: nothing to set, as before string options.
+  if (count < 5) return;
   // The name may be as long as the line, more than an OutputText holds.
   output_printf("unknown option '%s'\n", tokens[2]);
+}
+
+bool uci_options_names_string(char** tokens, int count) {
+  for (const Option& row : OPTIONS) {
+    const int words = word_count(row.name);
+    if (row.type == OptionType::string && count == words + 3 &&
+        spells(row.name, tokens + 2, words) && !strcasecmp(tokens[count - 1], "value"))
+      return true;
+  }
+  return false;
 }
 
 bool uci_options_press(char** tokens, int count) {

@@ -48,7 +48,7 @@ void uci_cmd_ucinewgame() {
 void uci_cmd_setoption(char** tokens, int count) {
   if (count < 3 || strcmp(tokens[1], "name")) return;
   if (uci_options_press(tokens, count)) return;
-  if (count < 5) return;
+  if (count < 5 && !uci_options_names_string(tokens, count)) return;
   if (!uci_require_idle("setoption")) return;
   uci_options_set(tokens, count);
 }
