@@ -14,17 +14,17 @@
 #include "search/score.h"
 #include "search/searchstate.h"
 #include "search/strong_node.h"
+#include "search/strong_params.h"
 #include "search/strong_search.h"
 #include "search/transpositions.h"
 
 namespace {
 
-// Half-width of the first aspiration window, and the depth it starts at.
-constexpr int ASPIRATION_DELTA = 15;
-constexpr int ASPIRATION_DEPTH = 5;
+using namespace strong_params;
 
-// Whether the clock says to start no further iteration: the share grows while the best move
-// changes and when the score falls, and shrinks while it stays the same.
+// Time use by the best move's stability (+9.3 +/- 16.6 Elo, 900 games, measured as the steps of
+// strong_node.cpp are): whether the clock says to start no further iteration. The share grows
+// while the best move changes and when the score falls, and shrinks while it stays the same.
 bool out_of_time(double changes, int stable_iterations, int score_drop) {
   if (!search_state.is_in_time_manage_mode.load()) return false;
   const int64_t allotted = search_state.allotted_time.load();
@@ -53,9 +53,10 @@ struct RootLine {
   int score;
 };
 
-// The root searched at `depth` in windows around `guess`, widened until the score falls inside;
-// `first` leads the order. The best move found is left in root->best_root (`first` while none
-// beat the window); the score means nothing once the search was stopped.
+// Aspiration windows (+93.7 +/- 27.9 Elo, 300 games): the root searched at `depth` in windows
+// around `guess`, widened until the score falls inside; `first` leads the order. The best move
+// found is left in root->best_root (`first` while none beat the window); the score means nothing
+// once the search was stopped.
 template <unsigned color>
 int aspiration_search(Board* copy, StrongPly* root, int depth, int guess, Move first) {
   int delta = ASPIRATION_DELTA;

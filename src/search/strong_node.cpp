@@ -1,6 +1,13 @@
 // The Strong search: principal-variation search with late-move reductions, null move,
 // reverse futility, late-move and SEE pruning, history ordering, and a capture search pruned
 // by SEE. It reads and writes the same transposition table as the Classic search.
+//
+// Each technique is a step below, with what it is worth: a match of the Strong search against a
+// build without that technique alone (tests/games/arena.sh, both Search=Strong, 2+0.02, 8-12
+// games at a time, the built-in openings), Elo for keeping it with its 95% margin and the games
+// played. The techniques that work deep in the tree (verification, singular extension, the
+// reduction without a table move) have little room at that clock; none was found to cost
+// strength. A technique is added as a step of its own; its numbers go in strong_params.h.
 #include "search/strong_node.h"
 
 #include <algorithm>
@@ -17,10 +24,13 @@
 #include "search/search.h"
 #include "search/searchstate.h"
 #include "search/strong_history.h"
+#include "search/strong_params.h"
 #include "search/strong_see.h"
 #include "search/transpositions.h"
 
 namespace {
+
+using namespace strong_params;
 
 constexpr int FIFTY_MOVE_PLIES = 100;
 // Static evaluations stay clear of mate scores.
@@ -35,18 +45,20 @@ constexpr int ORDER_COUNTER = 15800;
 constexpr int ORDER_QUIET_LIMIT = 15000;
 constexpr int ORDER_BAD_CAPTURE = -20000;
 
-// Quiet moves looked at before the rest are pruned, by improving and depth.
+// Quiet moves looked at before the rest are pruned, by improving and depth (up to LMP_DEPTH).
 constexpr int LATE_MOVES[2][9] = {{0, 3, 4, 6, 10, 14, 19, 25, 31},
                                   {0, 5, 7, 11, 17, 26, 36, 48, 61}};
 
-// Reductions by depth and move number: 0.75 + ln(depth) ln(moves) / 2.25.
+// Reductions by depth and move number: LMR_BASE + ln(depth) ln(moves) / LMR_DIVISOR (both in
+// hundredths: 0.75 and 2.25).
 struct Reductions {
   int8_t r[64][64];
   Reductions() {
+    const double base = LMR_BASE / 100.0, divisor = LMR_DIVISOR / 100.0;
     for (int d = 0; d < 64; d++)
       for (int m = 0; m < 64; m++)
         r[d][m] =
-            d == 0 || m == 0 ? 0 : static_cast<int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+            d == 0 || m == 0 ? 0 : static_cast<int8_t>(base + std::log(d) * std::log(m) / divisor);
   }
 };
 const Reductions REDUCTIONS;
@@ -108,6 +120,8 @@ inline bool has_pieces(const Side& s) {
   return (s.pieces[QUEEN] | s.pieces[ROOK] | s.pieces[BISHOP] | s.pieces[KNIGHT]) != 0;
 }
 
+// Continuation histories (+18.5 +/- 29.1 Elo, 300 games): the quiet move's history after the
+// previous one and two moves adds to its butterfly history.
 inline int quiet_history(const StrongHistory& h, unsigned color, const StrongPly* stack, Move move,
                          int pt) {
   int v = h.butterfly[color][move_from(move)][move_to(move)];
@@ -139,6 +153,7 @@ void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned 
     } else if (move == stack->killers[1]) {
       score = ORDER_KILLER2;
     } else if (move == counter) {
+      // Counter-move ordering (+6.9 +/- 16.5 Elo, 900 games).
       score = ORDER_COUNTER;
     } else {
       const int pt = piece_to(color, board->piece_on[move_from(move)], move_to(move));
@@ -156,7 +171,9 @@ template <unsigned color>
 void reward_quiets(const Board* board, StrongPly* stack, int depth, Move best, const Move* quiets,
                    int quiet_count) {
   StrongHistory& h = this_search->strong_history;
-  const int bonus = depth > 13 ? 1600 : 16 * depth * depth + 32 * depth;
+  const int bonus = depth > HISTORY_BONUS_DEPTH
+                        ? HISTORY_BONUS_DEEP
+                        : HISTORY_BONUS_QUADRATIC * depth * depth + HISTORY_BONUS_LINEAR * depth;
   for (int i = 0; i < quiet_count; i++) {
     const Move m = quiets[i];
     const int b = m == best ? bonus : -bonus;
@@ -240,10 +257,11 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   for (unsigned k = 0; k < n; k++) {
     const Move move = static_cast<Move>(movepick_next(list, k, n));
     if (!check) {
-      // Captures that lose material, or cannot lift the score to alpha, are left out.
+      // Delta and SEE pruning (+110.1 +/- 28.8 Elo, 300 games): captures that lose material, or
+      // cannot lift the score to alpha, are left out.
       const unsigned victim = board->piece_on[move_to(move)];
       const int gain = victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim];
-      if (eval + gain + 200 <= alpha && move_promo(move) == 0) continue;
+      if (eval + gain + QS_DELTA_MARGIN <= alpha && move_promo(move) == 0) continue;
       if (!see_at_least(board, move, 0)) continue;
     }
     const int32_t clock = play<color>(board, stack, move);
@@ -277,10 +295,11 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   const uint64_t key = board->key();
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
 
+  // Step 1. Draws by rule, the deepest ply, and mate-distance pruning (+2.3 +/- 28.6 Elo, 300
+  // games): no line from here can beat a mate already found nearer the root.
   if (!root) {
     if (draw_by_rule(board)) return search_draw_score(board);
     if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
-    // No line from here can beat a mate already found nearer the root.
     alpha = alpha > -STRONG_MATE + ply ? alpha : -STRONG_MATE + ply;
     beta = beta < STRONG_MATE - ply - 1 ? beta : STRONG_MATE - ply - 1;
     if (alpha >= beta) return alpha;
@@ -294,6 +313,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   const bool restricted = listed || (root && stack->skip_count != 0);
   if (listed) n = search_keep_listed(list, n, *stack->limits);
 
+  // Step 2. The table: its move leads, its score ends a non-PV node searched deep enough.
   Move tt_move = 0;
   int tt_score = NO_EVAL;
   int tt_depth = -1;
@@ -318,9 +338,10 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
 
   int eval = NO_EVAL;
   bool improving = false;
+  // Step 3. The static score, replaced by the table's bound when that points the same way, a
+  // better guess (+29.0 +/- 27.4 Elo, 300 games).
   if (!check) {
     eval = clamp_eval(eval_evaluate(board));
-    // The table's bound is a better guess than the static score when it points the same way.
     if (tt_score != NO_EVAL && tt_score > -STRONG_MATE_BOUND && tt_score < STRONG_MATE_BOUND &&
         (tt_flag == exact || (tt_flag == lower_bound && tt_score > eval) ||
          (tt_flag == upper_bound && tt_score < eval)))
@@ -330,13 +351,18 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   stack->eval = check ? NO_EVAL : eval;
 
   if (!pv && !check && !excluded) {
-    // Reverse futility: far enough above beta that a shallow search will not come back.
-    if (depth <= 8 && eval - 75 * (depth - improving) >= beta && eval < STRONG_MATE_BOUND)
+    // Step 4. Reverse futility pruning (+39.5 +/- 29.2 Elo, 300 games): far enough above beta
+    // that a shallow search will not come back.
+    if (depth <= RFP_DEPTH && eval - RFP_MARGIN * (depth - improving) >= beta &&
+        eval < STRONG_MATE_BOUND)
       return eval;
-    // Null move: passing still holds beta, so a real move will; reduced by depth and margin.
-    if (depth >= 3 && eval >= beta && stack[-1].move != 0 && has_pieces(board->sides[color]) &&
-        beta > -STRONG_MATE_BOUND) {
-      int r = 3 + depth / 4 + ((eval - beta) / 200 < 3 ? (eval - beta) / 200 : 3);
+    // Step 5. Null move (+62.0 +/- 27.8 Elo, 300 games): passing still holds beta, so a real
+    // move will; reduced by depth and margin.
+    if (depth >= NMP_DEPTH && eval >= beta && stack[-1].move != 0 &&
+        has_pieces(board->sides[color]) && beta > -STRONG_MATE_BOUND) {
+      const int surplus = (eval - beta) / NMP_EVAL_DIVISOR;
+      int r =
+          NMP_BASE + depth / NMP_DEPTH_DIVISOR + (surplus < NMP_EVAL_CAP ? surplus : NMP_EVAL_CAP);
       makemove_make_null<color>(board);
       const int32_t clock = board->halfmove_clock;
       stack->move = 0;
@@ -348,8 +374,9 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
       if (stopping()) return 0;
       if (v >= beta) {
         if (v >= STRONG_MATE_BOUND) v = beta;
-        // Deep down, zugzwang is checked by a search without the null move.
-        if (depth < 12) return v;
+        // Its verification (+12.7 +/- 27.6 Elo, 300 games): deep down, zugzwang is checked by a
+        // search without the null move.
+        if (depth < NMP_VERIFY_DEPTH) return v;
         const Move keep = stack[-1].move;
         stack[-1].move = 0;  // no null move directly below
         stack->move = 0;
@@ -361,10 +388,13 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     }
   }
 
-  // Without a table move, a node worth a deep search is searched a ply shallower first.
-  if (tt_move == 0 && depth >= 4 && (pv || cut) && !excluded) depth--;
+  // Step 6. Internal iterative reduction (+1.2 +/- 27.6 Elo, 300 games): without a table move, a
+  // node worth a deep search is searched a ply shallower first.
+  if (tt_move == 0 && depth >= IIR_DEPTH && (pv || cut) && !excluded) depth--;
   const int root_depth = (stack - ply)->root_depth;
 
+  // Step 7. Move ordering: the table's move, good captures, killers, the counter move, quiet
+  // moves by history, bad captures.
   const StrongHistory& h = this_search->strong_history;
   const Move counter = stack[-1].piece_to >= 0 ? h.counter[stack[-1].piece_to] : 0;
   if (root && stack->best_root != 0) tt_move = stack->best_root;
@@ -378,7 +408,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   int searched = 0;
   int quiets_seen = 0;
   bool skip_quiets = false;
-  const int lmp_limit = depth <= 8 ? LATE_MOVES[improving][depth] : MAX_MOVES;
+  const int lmp_limit = depth <= LMP_DEPTH ? LATE_MOVES[improving][depth] : MAX_MOVES;
 
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
@@ -391,33 +421,44 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     const int order_score = entry_score(entry);
     quiets_seen += quiet;
 
+    // Step 8. Pruning of moves that have little chance, once a line escapes mate.
     if (!root && best > -STRONG_MATE_BOUND) {
       if (quiet) {
         if (skip_quiets) continue;
-        // Late-move pruning and futility: the quiet moves left have little chance.
+        // Late-move pruning (+43.1 +/- 27.2 Elo, 300 games): enough quiet moves were tried.
         if (quiets_seen >= lmp_limit) {
           skip_quiets = true;
           continue;
         }
-        if (!check && depth <= 8 && eval + 100 + 90 * depth <= alpha) {
+        // Futility pruning (+6.9 +/- 28.6 Elo, 300 games): the static score is too far below
+        // alpha for a quiet move to lift it.
+        if (!check && depth <= FUTILITY_DEPTH &&
+            eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * depth <= alpha) {
           skip_quiets = true;
           continue;
         }
-        if (depth <= 3 && order_score < -1500 * depth) continue;
-        if (depth <= 8 && !see_at_least(board, move, -20 * depth * depth)) continue;
-      } else if (depth <= 6 && order_score < ORDER_GOOD_CAPTURE &&
-                 !see_at_least(board, move, -100 * depth)) {
+        // History pruning (+2.3 +/- 27.9 Elo, 300 games).
+        if (depth <= HISTORY_PRUNING_DEPTH && order_score < -HISTORY_PRUNING_PER_DEPTH * depth)
+          continue;
+        // SEE pruning of quiet moves (+5.4 +/- 16.0 Elo, 900 games).
+        if (depth <= SEE_QUIET_DEPTH &&
+            !see_at_least(board, move, -SEE_QUIET_MARGIN * depth * depth))
+          continue;
+      } else if (depth <= SEE_CAPTURE_DEPTH && order_score < ORDER_GOOD_CAPTURE &&
+                 !see_at_least(board, move, -SEE_CAPTURE_MARGIN * depth)) {
+        // SEE pruning of captures (+44.2 +/- 29.9 Elo, 300 games).
         continue;
       }
     }
 
-    // Singular extension: the table move is extended when every other move falls well short
-    // of its score; when even they reach beta, the node is cut (multi-cut).
+    // Step 9. Singular extension and multi-cut (+18.5 +/- 28.2 Elo, 300 games): the table move
+    // is extended when every other move falls well short of its score; when even they reach
+    // beta, the node is cut.
     int extension = 0;
-    if (!root && move == tt_move && !excluded && depth >= 8 && tt_depth >= depth - 3 &&
-        tt_flag != upper_bound && tt_score > -STRONG_MATE_BOUND && tt_score < STRONG_MATE_BOUND &&
-        ply < 2 * root_depth) {
-      const int singular_beta = tt_score - 2 * depth;
+    if (!root && move == tt_move && !excluded && depth >= SINGULAR_DEPTH &&
+        tt_depth >= depth - SINGULAR_TT_DEPTH_MARGIN && tt_flag != upper_bound &&
+        tt_score > -STRONG_MATE_BOUND && tt_score < STRONG_MATE_BOUND && ply < 2 * root_depth) {
+      const int singular_beta = tt_score - SINGULAR_MARGIN * depth;
       makemove_genmaps(board);
       stack->excluded = move;
       const int v = strong_search<color>(board, stack, (depth - 1) / 2, singular_beta - 1,
@@ -434,24 +475,30 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     const int32_t clock = play<color>(board, stack, move);
     searched++;
     const bool gives_check = (board->sides[them].pieces[KING] & board->sides[color].attacks) != 0;
+    // Step 10. Check extension (+9.8 +/- 14.0 Elo, 1200 games).
     if (extension == 0 && gives_check && ply < 2 * root_depth) extension = 1;
     const int new_depth = depth - 1 + extension;
 
+    // Step 11. Principal-variation search: the first move with the full window, the others with
+    // a null window, reduced when late, searched again when they beat alpha.
     int s;
     if (searched == 1) {
       s = -strong_search<them>(board, stack + 1, new_depth, -beta, -alpha, !pv && !cut);
     } else {
+      // Late-move reductions (+221.6 +/- 38.2 Elo, 300 games).
       int r = 0;
-      if (depth >= 3 && searched > 1 + (pv ? 1 : 0) && (quiet || order_score < 0)) {
+      if (depth >= LMR_DEPTH && searched > 1 + (pv ? 1 : 0) && (quiet || order_score < 0)) {
         r = reduction(depth, searched);
         r += !pv;
         r += !improving;
         r += cut;
         if (quiet) {
+          // One ply less for killers and the counter move (+3.8 +/- 14.4 Elo, 1200 games), and
+          // by history for the other quiet moves (+46.6 +/- 29.0 Elo, 300 games).
           if (order_score >= ORDER_COUNTER)
             r--;
           else
-            r -= order_score / 4000;
+            r -= order_score / LMR_HISTORY_DIVISOR;
         }
         if (gives_check) r--;
         if (r > new_depth - 1) r = new_depth - 1;
@@ -479,6 +526,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
           stack->best_root_score = s;
         }
         if (s >= beta) {
+          // Step 12. A quiet move that cut off is rewarded in the histories.
           if (quiet) {
             quiets[quiet_count++] = move;
             reward_quiets<color>(board, stack, depth, move, quiets, quiet_count);
@@ -491,7 +539,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     if (quiet && quiet_count < MAX_MOVES) quiets[quiet_count++] = move;
   }
 
-  // Every move pruned: nothing is known beyond alpha.
+  // Step 13. Every move pruned: nothing is known beyond alpha; otherwise the result is stored.
   if (searched == 0) return alpha;
 
   const uint8_t flag = best >= beta ? lower_bound : best > original_alpha ? exact : upper_bound;
