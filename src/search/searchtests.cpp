@@ -149,8 +149,13 @@ SearchTally testsuite_search(int list, SearchType type) {
 
 SearchTally testsuite_bench(SearchType type) {
   const uint64_t before = search_total_nodes();
+  const int64_t start = clock_now_us();
   const SearchTally tally = testsuite_search(BENCH_LIST, type);
-  output_printf("Nodes searched: %llu\n",
-                static_cast<unsigned long long>(search_total_nodes() - before));
+  const uint64_t nodes = search_total_nodes() - before;
+  const int64_t elapsed = clock_now_us() - start;
+  const uint64_t speed = nodes * 1000000 / static_cast<uint64_t>(elapsed > 0 ? elapsed : 1);
+  OutputText out;
+  out.printf("Nodes searched: %llu\n", static_cast<unsigned long long>(nodes));
+  out.printf("Nodes/second: %llu\n", static_cast<unsigned long long>(speed));
   return tally;
 }

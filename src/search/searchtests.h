@@ -34,5 +34,5 @@ bool test_search(const SearchTestRow& row, SearchType type = SearchType::classic
 SearchTally testsuite_search(int list, SearchType type = SearchType::classic);
 
 // "bench": list 3 as testsuite_search runs it, then "Nodes searched: N", the nodes of all its
-// searches, as the last line.
+// searches, and "Nodes/second: N", their speed, as the last two lines.
 SearchTally testsuite_bench(SearchType type = SearchType::classic);

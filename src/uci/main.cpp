@@ -23,6 +23,17 @@ void print_banner() {
   out.printf("Tavrel chess engine by %s (v%s)\n", TAVREL_AUTHOR, TAVREL_VERSION);
 }
 
+// Whether the first argument is a command: then each argument is a command line, run in order,
+// and the engine ends without reading standard input ("tavrel bench", as test frameworks call
+// it).
+bool is_command_argument(const char* arg) {
+  static const char* const COMMANDS[] = {"bench"};
+  const size_t length = strcspn(arg, " ");
+  for (const char* c : COMMANDS)
+    if (strlen(c) == length && !strncmp(arg, c, length)) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,12 +52,17 @@ int main(int argc, char** argv) {
   char startpos[] = "position startpos";
   uci_handlecommand(startpos);
 
-  // Lines of any length, read whole: a long game's move list is one command.
-  char* line = nullptr;
-  size_t room = 0;
-  while (getline(&line, &room, stdin) >= 0 && uci_handlecommand(line)) {
+  if (argc > 1 && is_command_argument(argv[1])) {
+    for (int i = 1; i < argc && uci_handlecommand(argv[i]); i++) {
+    }
+  } else {
+    // Lines of any length, read whole: a long game's move list is one command.
+    char* line = nullptr;
+    size_t room = 0;
+    while (getline(&line, &room, stdin) >= 0 && uci_handlecommand(line)) {
+    }
+    free(line);
   }
-  free(line);
 
   // Nothing is released under a running search; no thread outlives the command loop.
   uci_stop_search_and_wait();
