@@ -11,7 +11,11 @@ FUZZ := build/fuzz
 FUZZ_TARGETS := fen movetext san uci
 FUZZ_SECONDS ?= 60
 
-.PHONY: run engine release asan tsan test unit bench portable fuzz fuzz-build clean format
+.PHONY: run engine tune release asan tsan test unit bench portable fuzz fuzz-build clean \
+  format
+
+# The tuning build: the Strong search's numbers as UCI options (src/search/strong_params.h).
+TUNE_BUILD := build/tune
 
 configure-release = cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=$(1) \
   $(CMAKE_FLAGS) >/dev/null
@@ -34,6 +38,11 @@ unit:
 	@cmake --build $(RELEASE) -j $(JOBS) --target unit_tests
 	@$(RELEASE)/tests/unit_tests --gtest_brief=1
 
+tune:
+	@cmake -S . -B $(TUNE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVREL_TUNE=ON -DTAVREL_TESTS=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TUNE_BUILD) -j $(JOBS) --target tavrel
+
 # For any x86-64-v2 machine (SSE4.2, POPCNT) instead of tuning for this one.
 portable:
 	@cmake -S . -B $(PORTABLE) -DCMAKE_BUILD_TYPE=Release -DTAVREL_PORTABLE=ON -DTAVREL_TESTS=OFF \
@@ -55,13 +64,15 @@ fuzz-build:
 	@cmake --build $(FUZZ) -j $(JOBS)
 
 # Unit tests and the built-in suites on the optimised build, the portable build against it
-# (bench signature and evaluation summary), then the unit tests again under AddressSanitizer
+# (bench signature and evaluation summary), the tuning build against it (its options, and the
+# same results at their defaults), then the unit tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, then each fuzz
 # target for 30 s.
 test: TESTS = ON
-test: release portable asan tsan fuzz-build
+test: release portable tune asan tsan fuzz-build
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
 	tests/same_results.sh $(RELEASE)/tavrel $(PORTABLE)/tavrel
+	tests/tune_engine.sh $(RELEASE)/tavrel $(TUNE_BUILD)/tavrel
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j $(JOBS)
 	cd $(FUZZ) && ctest --output-on-failure -j 4

@@ -61,7 +61,11 @@ struct Reductions {
             d == 0 || m == 0 ? 0 : static_cast<int8_t>(base + std::log(d) * std::log(m) / divisor);
   }
 };
+#ifdef TAVREL_TUNE
+Reductions REDUCTIONS;
+#else
 const Reductions REDUCTIONS;
+#endif
 
 inline int reduction(int depth, int moves) {
   return REDUCTIONS.r[depth < 63 ? depth : 63][moves < 63 ? moves : 63];
@@ -547,6 +551,10 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     transpositions_put(key, static_cast<uint8_t>(depth), to_table(best, ply), best_move, flag);
   return best;
 }
+
+#ifdef TAVREL_TUNE
+void strong_params_changed() { REDUCTIONS = Reductions(); }
+#endif
 
 template int strong_search<WHITE>(Board*, StrongPly*, int, int, int, bool);
 template int strong_search<BLACK>(Board*, StrongPly*, int, int, int, bool);

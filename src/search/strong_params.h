@@ -65,3 +65,24 @@ STRONG_PARAMS(STRONG_PARAM_DECLARE)
 #undef STRONG_PARAM_DECLARE
 
 }  // namespace strong_params
+
+#ifdef TAVREL_TUNE
+#include <cstddef>
+
+// The tuning build's rows: each number's name, variable, default and range, in table order.
+struct StrongParam {
+  const char* name;
+  int* value;
+  int default_value, min, max;
+};
+extern const StrongParam STRONG_PARAM_ROWS[];
+extern const int STRONG_PARAM_COUNT;
+
+// The row of that name (the same spelling, any case), or nullptr.
+const StrongParam* strong_param_find(const char* name);
+
+// The row as a line of OpenBench's SPSA input, "name, int, value, min, max, c_end, r_end" with
+// its current value, a final step of a twentieth of the range (at least 0.5) and a final
+// learning rate of 0.002; written into `text` (`room` bytes) as snprintf does.
+int strong_param_spsa_line(const StrongParam& row, char* text, std::size_t room);
+#endif

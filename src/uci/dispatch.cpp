@@ -5,6 +5,7 @@
 #include "board/output.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
+#include "uci/options.h"
 #include "uci/tokenize.h"
 #include "uci/uci.h"
 
@@ -64,6 +65,10 @@ bool uci_handleToken(char** tokens, int count) {
       uci_cmd_moveorder();
     } else if (!strcmp(w, "pf")) {
       uci_cmd_pf(tokens, count);
+#ifdef TAVREL_TUNE
+    } else if (!strcmp(w, "spsa")) {
+      uci_options_print_spsa();
+#endif
     } else {
       continue;
     }

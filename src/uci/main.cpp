@@ -27,7 +27,11 @@ void print_banner() {
 // and the engine ends without reading standard input ("tavrel bench", as test frameworks call
 // it).
 bool is_command_argument(const char* arg) {
+#ifdef TAVREL_TUNE
+  static const char* const COMMANDS[] = {"bench", "spsa"};
+#else
   static const char* const COMMANDS[] = {"bench"};
+#endif
   const size_t length = strcspn(arg, " ");
   for (const char* c : COMMANDS)
     if (strlen(c) == length && !strncmp(arg, c, length)) return true;

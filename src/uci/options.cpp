@@ -16,6 +16,8 @@
 #include "search/search.h"
 #include "search/searchstate.h"
 #include "search/searchtype.h"
+#include "search/strong_node.h"
+#include "search/strong_params.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 
@@ -109,6 +111,23 @@ void set_multipv(const Option& row, const char* text) {
   search_multipv = static_cast<int>(value);
 }
 
+#ifdef TAVREL_TUNE
+// A number of the Strong search (strong_params.h), named as its row.
+void set_strong_param(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "%s was too big %d vs max %d\n", row.name, static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "%s was too small %d vs min %d\n", row.name, static_cast<int>(value),
+          static_cast<int>(row.min));
+  *strong_param_find(row.name)->value = static_cast<int>(value);
+  strong_params_changed();
+}
+#define STRONG_PARAM_OPTION(name, value, min, max) \
+  {#name, OptionType::spin, value, min, max, nullptr, set_strong_param},
+#else
+#define STRONG_PARAM_OPTION(name, value, min, max)
+#endif
+
 constexpr Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, nullptr, set_overhead},
     {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, nullptr, set_hash},
@@ -121,7 +140,9 @@ constexpr Option OPTIONS[] = {
     {"UCI_Chess960", OptionType::check, 0, 0, 0, nullptr, set_chess960},
     {"Search", OptionType::combo, 0, 0, 0, "Classic Strong", set_search_type},
     {"MultiPV", OptionType::spin, 1, 1, 256, nullptr, set_multipv},
-};
+    // The tuning build's numbers of the Strong search, after the options of every build.
+    STRONG_PARAMS(STRONG_PARAM_OPTION)};
+#undef STRONG_PARAM_OPTION
 
 // Number of blank-separated words in the name.
 int word_count(const char* name) {
@@ -213,6 +234,17 @@ bool uci_options_names_string(char** tokens, int count) {
   }
   return false;
 }
+
+#ifdef TAVREL_TUNE
+void uci_options_print_spsa() {
+  OutputText out;
+  char line[160];
+  for (int i = 0; i < STRONG_PARAM_COUNT; i++) {
+    strong_param_spsa_line(STRONG_PARAM_ROWS[i], line, sizeof line);
+    out.printf("%s\n", line);
+  }
+}
+#endif
 
 bool uci_options_press(char** tokens, int count) {
   for (const Option& row : OPTIONS) {

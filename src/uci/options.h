@@ -35,3 +35,9 @@ bool uci_options_names_string(char** tokens, int count);
 // "setoption name <name>" (at least three tokens): when the tokens after "name" spell a button,
 // presses it (refused while a search runs, as other table commands) and returns true.
 bool uci_options_press(char** tokens, int count);
+
+#ifdef TAVREL_TUNE
+// "spsa" in the tuning build: the Strong search's numbers as OpenBench's SPSA input takes them,
+// one line each, with their current values.
+void uci_options_print_spsa();
+#endif
