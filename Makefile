@@ -11,9 +11,20 @@ FUZZ := build/fuzz
 FUZZ_TARGETS := fen movetext san uci
 FUZZ_SECONDS ?= 60
 
-.PHONY: run engine tune release asan tsan test unit bench portable fuzz fuzz-build clean \
+.PHONY: run engine exe tune release asan tsan test unit bench portable fuzz fuzz-build clean \
   format
 
+# `make EXE=<path>` (as OpenBench's client builds every engine) builds the optimised engine alone
+# and copies it to <path>; CXX=<compiler> on the command line or in the environment chooses the
+# compiler, TUNE=1 the tuning build. Without EXE the first target below stays the default.
+ifdef EXE
+.DEFAULT_GOAL := exe
+endif
+EXE_BUILD := build/exe$(if $(filter 1,$(TUNE)),-tune)
+ifneq ($(filter command line environment,$(origin CXX)),)
+EXE_BUILD := $(EXE_BUILD)-$(notdir $(CXX))
+EXE_COMPILER := -DCMAKE_CXX_COMPILER=$(CXX)
+endif
 # The tuning build: the Strong search's numbers as UCI options (src/search/strong_params.h).
 TUNE_BUILD := build/tune
 
@@ -37,6 +48,13 @@ unit:
 	@$(call configure-release,ON)
 	@cmake --build $(RELEASE) -j $(JOBS) --target unit_tests
 	@$(RELEASE)/tests/unit_tests --gtest_brief=1
+
+exe:
+	@test -n "$(EXE)" || { echo "usage: make EXE=<path> [CXX=<compiler>] [TUNE=1]"; exit 2; }
+	@cmake -S . -B $(EXE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF \
+	  -DTAVREL_TUNE=$(if $(filter 1,$(TUNE)),ON,OFF) $(EXE_COMPILER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(EXE_BUILD) -j $(JOBS) --target tavrel
+	@cp $(EXE_BUILD)/tavrel "$(EXE)"
 
 tune:
 	@cmake -S . -B $(TUNE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVREL_TUNE=ON -DTAVREL_TESTS=OFF \
