@@ -14,6 +14,11 @@ FUZZ_SECONDS ?= 60
 .PHONY: run engine exe tune release asan tsan test unit bench portable fuzz fuzz-build clean \
   format
 
+# The tuning build: the Strong search's numbers as UCI options (src/search/strong_params.h).
+# A branch for SPSA tuning on OpenBench sets TUNE ?= 1, so that `make EXE=...` builds it.
+TUNE ?= 0
+TUNE_BUILD := build/tune
+
 # `make EXE=<path>` (as OpenBench's client builds every engine) builds the optimised engine alone
 # and copies it to <path>; CXX=<compiler> on the command line or in the environment chooses the
 # compiler, TUNE=1 the tuning build. Without EXE the first target below stays the default.
@@ -25,8 +30,6 @@ ifneq ($(filter command line environment,$(origin CXX)),)
 EXE_BUILD := $(EXE_BUILD)-$(notdir $(CXX))
 EXE_COMPILER := -DCMAKE_CXX_COMPILER=$(CXX)
 endif
-# The tuning build: the Strong search's numbers as UCI options (src/search/strong_params.h).
-TUNE_BUILD := build/tune
 
 configure-release = cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=$(1) \
   $(CMAKE_FLAGS) >/dev/null
