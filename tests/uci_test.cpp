@@ -195,6 +195,10 @@ TEST(Uci, Identity) {
       "option name UCI_Chess960 type check default false",
       "option name Search type combo default Classic var Classic var Strong",
       "option name MultiPV type spin default 1 min 1 max 256",
+      "option name SyzygyPath type string default <empty>",
+      "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+      "option name Syzygy50MoveRule type check default true",
+      "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
       "uciok",
   };
   EXPECT_EQ(e.replies(), expected);

@@ -18,6 +18,7 @@
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "search/transpositions.h"
+#include "tb/tablebases.h"
 
 namespace {
 
@@ -464,7 +465,9 @@ void helper_search(int index, void* arg) {
 Move search_launch(const Board* board, uint8_t max_depth, bool report, RootIterate white,
                    RootIterate black) {
   Board copy = *board;
-  const SearchLimits limits = search_limits_take();
+  SearchLimits limits = search_limits_take();
+  // A root the endgame tables know keeps the moves that hold its result.
+  tablebases_rank_root(board, limits);
   // Lives until the main search has waited for every helper.
   HelperJob job{board, &limits, {white, black}};
   if (workers_count() > 0) {
@@ -503,7 +506,9 @@ void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t s
   const int64_t elapsed = clock_now_ms() - search_state.search_start;
   out.printf("info depth %d seldepth %d ", depth, std::max<int>(depth, search_state.seldepth));
   if (multipv != 0) out.printf("multipv %u ", multipv);
-  const int mate = mate_moves(board, move, score);
+  score = s16(tablebases_shown_score(move, score));
+  const bool table = score >= TABLE_SHOWN_BOUND || score <= -TABLE_SHOWN_BOUND;
+  const int mate = table ? 0 : mate_moves(board, move, score);
   if (mate != 0)
     out.printf("score mate %d", mate);
   else if (move == 0 && score == MATED)
@@ -514,6 +519,8 @@ void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t s
              static_cast<unsigned long long>(nodes * 1000 /
                                              static_cast<uint64_t>(elapsed > 0 ? elapsed : 1)),
              transpositions_hashfull(), static_cast<long long>(elapsed));
+  if (tablebases_loaded())
+    out.printf(" tbhits %llu", static_cast<unsigned long long>(tablebases_hits()));
   if (move == 0) return;
   out.text(" pv ");
   walk_pv(out, board, move, depth, false);

@@ -17,6 +17,7 @@
 #include "search/strong_params.h"
 #include "search/strong_search.h"
 #include "search/transpositions.h"
+#include "tb/tablebases.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ int16_t reported_score(int score) {
   if (!search_standard_info) return s16(score);
   if (score >= STRONG_MATE_BOUND) return s16(-MATED);
   if (score <= -STRONG_MATE_BOUND) return MATED;
+  // A table win as GUIs read it: 20000 less the plies to the position the tables decided.
+  if (score >= STRONG_TABLE_BOUND) return s16(TABLE_SHOWN_WIN - (STRONG_TABLE_WIN - score));
+  if (score <= -STRONG_TABLE_BOUND) return s16(-TABLE_SHOWN_WIN + (STRONG_TABLE_WIN + score));
   return s16(score);
 }
 

@@ -27,14 +27,15 @@
 #include "search/strong_params.h"
 #include "search/strong_see.h"
 #include "search/transpositions.h"
+#include "tb/tablebases.h"
 
 namespace {
 
 using namespace strong_params;
 
 constexpr int FIFTY_MOVE_PLIES = 100;
-// Static evaluations stay clear of mate scores.
-constexpr int STRONG_EVAL_LIMIT = STRONG_MATE_BOUND - 1;
+// Static evaluations stay clear of table wins and mate scores.
+constexpr int STRONG_EVAL_LIMIT = STRONG_TABLE_BOUND - 1;
 
 // Ordering bands of the packed 16-bit move score.
 constexpr int ORDER_TT = 30000;
@@ -92,15 +93,15 @@ inline int clamp_eval(int e) {
                                   : e;
 }
 
-// Mate scores are stored relative to the node, read back relative to the root.
+// Mate and endgame-table scores are stored relative to the node, read back relative to the root.
 inline int16_t to_table(int s, int ply) {
-  if (s >= STRONG_MATE_BOUND) return s16(s + ply);
-  if (s <= -STRONG_MATE_BOUND) return s16(s - ply);
+  if (s >= STRONG_TABLE_BOUND) return s16(s + ply);
+  if (s <= -STRONG_TABLE_BOUND) return s16(s - ply);
   return s16(s);
 }
 inline int from_table(int s, int ply) {
-  if (s >= STRONG_MATE_BOUND) return s - ply;
-  if (s <= -STRONG_MATE_BOUND) return s + ply;
+  if (s >= STRONG_TABLE_BOUND) return s - ply;
+  if (s <= -STRONG_TABLE_BOUND) return s + ply;
   return s;
 }
 
@@ -337,6 +338,32 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
 
   if (n == 0) return check ? -STRONG_MATE + ply : search_draw_score(board);
 
+  // The endgame tables' verdict: returned when it decides the window, otherwise a bound on
+  // what the moves below can make of the node.
+  int table_floor = -STRONG_INFINITE, table_cap = STRONG_INFINITE;
+  if (!root && !excluded && tablebases_worth_probing(board, depth)) {
+    const TableResult r = tablebases_probe(board);
+    if (r != TableResult::none) {
+      const int v = r == TableResult::win    ? STRONG_TABLE_WIN - ply
+                    : r == TableResult::loss ? -STRONG_TABLE_WIN + ply
+                                             : search_draw_score(board);
+      const uint8_t bound = r == TableResult::win    ? lower_bound
+                            : r == TableResult::loss ? upper_bound
+                                                     : exact;
+      if (bound == exact || (bound == lower_bound ? v >= beta : v <= alpha)) {
+        const int stored = depth + 6 < STRONG_MAX_PLY ? depth + 6 : STRONG_MAX_PLY - 1;
+        transpositions_put(key, static_cast<uint8_t>(stored), to_table(v, ply), 0, bound);
+        return v;
+      }
+      if (pv && bound == lower_bound) {
+        table_floor = v;
+        if (v > alpha) alpha = v;
+      } else if (pv) {
+        table_cap = v;
+      }
+    }
+  }
+
   stack[1].ply = ply + 1;
   stack[2].killers[0] = stack[2].killers[1] = 0;
 
@@ -545,6 +572,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
 
   // Step 13. Every move pruned: nothing is known beyond alpha; otherwise the result is stored.
   if (searched == 0) return alpha;
+  best = std::clamp(best, table_floor, table_cap);
 
   const uint8_t flag = best >= beta ? lower_bound : best > original_alpha ? exact : upper_bound;
   if (!excluded && !restricted)

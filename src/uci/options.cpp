@@ -19,6 +19,7 @@
 #include "search/strong_node.h"
 #include "search/strong_params.h"
 #include "search/transpositions.h"
+#include "tb/tablebases.h"
 #include "uci/engine_state.h"
 
 namespace {
@@ -128,6 +129,28 @@ void set_strong_param(const Option& row, const char* text) {
 #define STRONG_PARAM_OPTION(name, value, min, max)
 #endif
 
+void set_syzygy_path(const Option&, const char* text) { tablebases_set_path(text); }
+
+void set_syzygy_depth(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "syzygy probe depth was too big %d vs max %d\n",
+          static_cast<int>(value), static_cast<int>(row.max));
+  require(value >= row.min, "syzygy probe depth was too small %d vs min %d\n",
+          static_cast<int>(value), static_cast<int>(row.min));
+  tablebases_probe_depth = static_cast<int>(value);
+}
+
+void set_syzygy_rule50(const Option&, const char* text) { tablebases_rule50 = truth(text); }
+
+void set_syzygy_limit(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "syzygy probe limit was too big %d vs max %d\n",
+          static_cast<int>(value), static_cast<int>(row.max));
+  require(value >= row.min, "syzygy probe limit was too small %d vs min %d\n",
+          static_cast<int>(value), static_cast<int>(row.min));
+  tablebases_set_probe_limit(static_cast<int>(value));
+}
+
 constexpr Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, nullptr, set_overhead},
     {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, nullptr, set_hash},
@@ -140,6 +163,10 @@ constexpr Option OPTIONS[] = {
     {"UCI_Chess960", OptionType::check, 0, 0, 0, nullptr, set_chess960},
     {"Search", OptionType::combo, 0, 0, 0, "Classic Strong", set_search_type},
     {"MultiPV", OptionType::spin, 1, 1, 256, nullptr, set_multipv},
+    {"SyzygyPath", OptionType::string, 0, 0, 0, "", set_syzygy_path},
+    {"SyzygyProbeDepth", OptionType::spin, 1, 1, 100, nullptr, set_syzygy_depth},
+    {"Syzygy50MoveRule", OptionType::check, 1, 0, 0, nullptr, set_syzygy_rule50},
+    {"SyzygyProbeLimit", OptionType::spin, 7, 0, 7, nullptr, set_syzygy_limit},
     // The tuning build's numbers of the Strong search, after the options of every build.
     STRONG_PARAMS(STRONG_PARAM_OPTION)};
 #undef STRONG_PARAM_OPTION
