@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/output.h"
 #include "movegen/movegen.h"
 #include "search/score.h"
@@ -21,7 +24,7 @@
 #include <tbprobe.h>
 #endif
 
-int tablebases_pieces = 0;
+std::atomic<int> tablebases_pieces{0};
 int tablebases_probe_depth = 1;
 bool tablebases_rule50 = true;
 
@@ -39,7 +42,7 @@ struct RankedRoot {
 };
 RankedRoot ranked;
 
-void update_pieces() { tablebases_pieces = largest < probe_limit ? largest : probe_limit; }
+void update_pieces() { tablebases_pieces.store(largest < probe_limit ? largest : probe_limit); }
 
 #ifdef TAVREL_FATHOM
 
@@ -126,19 +129,28 @@ bool make_link_folder() {
   return true;
 }
 
-// Fathom announces what it found on standard output; the engine says it in its own words, so
-// that announcement goes nowhere.
+// Fathom announces what it found on standard output, and on standard error a false alarm for
+// each table it lets go; the engine says what it found in its own words, so both go nowhere.
 bool quiet_init(const char* path) {
   flockfile(stdout);
   fflush_unlocked(stdout);
-  const int saved = dup(STDOUT_FILENO);
+  fflush(stderr);
+  const int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
   const int null = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
+  const bool redirect = saved_out >= 0 && saved_err >= 0 && null >= 0;
+  if (redirect) {
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+  }
   const bool ok = tb_init(path);
   fflush_unlocked(stdout);
-  if (saved >= 0 && null >= 0) dup2(saved, STDOUT_FILENO);
-  if (saved >= 0) close(saved);
-  if (null >= 0) close(null);
+  fflush(stderr);
+  if (redirect) {
+    dup2(saved_out, STDOUT_FILENO);
+    dup2(saved_err, STDERR_FILENO);
+  }
+  for (const int fd : {saved_out, saved_err, null})
+    if (fd >= 0) close(fd);
   funlockfile(stdout);
   return ok;
 }
@@ -166,8 +178,87 @@ Position fathom_position(const Board* board) {
 }
 
 bool in_reach(const Board* board) {
-  return tablebases_pieces != 0 && board->current().castling == 0 &&
-         popcount(board->sides[WHITE].occupied | board->sides[BLACK].occupied) <= tablebases_pieces;
+  const int most = tablebases_pieces.load();
+  return most != 0 && board->current().castling == 0 &&
+         popcount(board->sides[WHITE].occupied | board->sides[BLACK].occupied) <= most;
+}
+
+// Fathom trusts the tables it maps: a file damaged where its checks cannot see makes it read
+// outside the mapping. Every probe runs under a guard that turns such a fault into a failed
+// probe; a fault anywhere else goes on to the handler there was before.
+thread_local sigjmp_buf* probe_escape = nullptr;
+struct sigaction previous_segv, previous_bus;
+std::atomic<bool> damage_told{false};
+
+void on_fault(int signal, siginfo_t*, void*) {
+  if (sigjmp_buf* escape = probe_escape) {
+    probe_escape = nullptr;
+    siglongjmp(*escape, 1);
+  }
+  // Returning runs the faulting instruction again, under the handler restored here.
+  sigaction(signal, signal == SIGSEGV ? &previous_segv : &previous_bus, nullptr);
+}
+
+void install_guard() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction action = {};
+  action.sa_sigaction = on_fault;
+  // Not blocked while handled: the jump out of the handler leaves the mask as it was.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &previous_segv);
+  sigaction(SIGBUS, &action, &previous_bus);
+}
+
+// A damaged table can send Fathom into a recursion without end: the handler runs on a stack of
+// its own, one per thread that probes (kept when the thread has one already).
+struct FaultStack {
+  void* memory = nullptr;
+  bool ready = false;
+  ~FaultStack() {
+    if (!memory) return;
+    stack_t off = {};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    free(memory);
+  }
+};
+thread_local FaultStack fault_stack;
+constexpr size_t FAULT_STACK_BYTES = 64 * 1024;
+
+void ensure_fault_stack() {
+  FaultStack& f = fault_stack;
+  if (f.ready) return;
+  f.ready = true;
+  stack_t current = {};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  f.memory = malloc(FAULT_STACK_BYTES);
+  if (!f.memory) return;
+  stack_t mine = {};
+  mine.ss_sp = f.memory;
+  mine.ss_size = FAULT_STACK_BYTES;
+  sigaltstack(&mine, nullptr);
+}
+
+// Runs `probe` under the guard; false when it faulted.
+template <class Probe>
+bool guarded(Probe&& probe) {
+  ensure_fault_stack();
+  sigjmp_buf escape;
+  if (sigsetjmp(escape, 0) != 0) return false;
+  probe_escape = &escape;
+  probe();
+  probe_escape = nullptr;
+  return true;
+}
+
+// A fault during a search: no table is trusted any more.
+void damaged_in_search() {
+  tablebases_pieces.store(0);
+  if (!damage_told.exchange(true))
+    output_printf("info string a Syzygy table is damaged, tables off until SyzygyPath is set\n");
 }
 
 // The legal move of `board` that Fathom's move names, or 0.
@@ -191,6 +282,93 @@ int shown_score(int rank) {
   if (rank > 0) return std::max(3, rank - 800) / 2;
   if (rank < 0) return std::min(-3, rank + 800) / 2;
   return 0;
+}
+
+// A legal position of the material a table name spells ("KQvKR"), white to move, drawn from
+// `seed`; false when none was found.
+bool position_of(const std::string& material, uint32_t seed, Board* out) {
+  const size_t v = material.find('v');
+  for (int attempt = 0; attempt < 200; attempt++) {
+    char squares[64];
+    memset(squares, 0, sizeof squares);
+    bool placed = true;
+    for (size_t i = 0; i < material.size() && placed; i++) {
+      if (i == v) continue;
+      const char piece = i < v ? material[i] : static_cast<char>(material[i] + ('a' - 'A'));
+      const bool pawn = material[i] == 'P';
+      placed = false;
+      for (int tries = 0; tries < 64 && !placed; tries++) {
+        seed = seed * 1664525u + 1013904223u;
+        const unsigned sq = pawn ? 8 + (seed >> 8) % 48 : (seed >> 8) % 64;
+        if (squares[sq]) continue;
+        squares[sq] = piece;
+        placed = true;
+      }
+    }
+    if (!placed) continue;
+    std::string fen;
+    for (int rank = 7; rank >= 0; rank--) {
+      int empty = 0;
+      for (int file = 0; file < 8; file++) {
+        const char c = squares[rank * 8 + file];
+        if (!c) {
+          empty++;
+          continue;
+        }
+        if (empty) fen += static_cast<char>('0' + empty);
+        empty = 0;
+        fen += c;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      if (rank) fen += '/';
+    }
+    std::vector<char> text(fen.begin(), fen.end());
+    text.push_back('\0');
+    char w[] = "w", none[] = "-", none2[] = "-", zero[] = "0", one[] = "1";
+    char* parts[] = {text.data(), w, none, none2, zero, one};
+    const char* problem = nullptr;
+    const Board board = parsing_from_fen_parts(parts, 6, &problem);
+    if (problem) continue;
+    *out = board;
+    return true;
+  }
+  return false;
+}
+
+// Fathom reads a table's header the first time a probe needs it, holding a lock: a header that
+// faults would leave the lock held for every thread after. So each table is read here, alone on
+// this thread, and one that faults is left out. True when every table read cleanly.
+bool read_every_table(std::vector<std::string>& names, std::string* bad) {
+  for (size_t i = 0; i < names.size(); i++) {
+    const std::string& name = names[i];
+    const bool wdl = name.back() == 'w';
+    const std::string material = name.substr(0, name.size() - 5);
+    bool clean = true;
+    // The DTZ table is read only for a position the WDL table does not call a draw.
+    for (uint32_t seed = 1; seed <= (wdl ? 1u : 40u) && clean; seed++) {
+      Board board;
+      if (!position_of(material, seed * 2654435761u, &board)) break;
+      const Position p = fathom_position(&board);
+      unsigned result = TB_RESULT_FAILED;
+      clean = guarded([&] {
+        result = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                              p.pawns, 0, 0, p.ep, p.white_to_move);
+      });
+      if (!clean || wdl) break;
+      if (result == TB_DRAW || result == TB_RESULT_FAILED) continue;
+      clean = guarded([&] {
+        tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                      0, 0, p.ep, p.white_to_move, nullptr);
+      });
+      break;
+    }
+    if (!clean) {
+      *bad = name;
+      names.erase(names.begin() + static_cast<long>(i));
+      return false;
+    }
+  }
+  return true;
 }
 
 #endif
@@ -233,6 +411,7 @@ void tablebases_set_path(const char* path) {
     return;
   }
   int wdl_count = 0, dtz_count = 0;
+  std::vector<std::string> names;
   const std::string text = path;
   size_t start = 0;
   for (;;) {
@@ -257,7 +436,9 @@ void tablebases_set_path(const char* path) {
           // The first folder along the path that holds a name gives it.
           found++;
           const std::string link = link_folder + "/" + e->d_name;
-          if (symlink(file.c_str(), link.c_str()) == 0) (wdl ? wdl_count : dtz_count)++;
+          if (symlink(file.c_str(), link.c_str()) != 0) continue;
+          (wdl ? wdl_count : dtz_count)++;
+          names.push_back(e->d_name);
         }
         closedir(dir);
         if (found == 0)
@@ -267,7 +448,23 @@ void tablebases_set_path(const char* path) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (!quiet_init(link_folder.c_str()) || TB_LARGEST == 0) {
+  // WDL tables first and smaller ones first: a probe reads the tables its captures lead to too,
+  // and those have been read cleanly by then.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const bool a_dtz = a.back() == 'z', b_dtz = b.back() == 'z';
+    if (a_dtz != b_dtz) return b_dtz;
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  install_guard();
+  damage_told.store(false);
+  bool ok = quiet_init(link_folder.c_str());
+  for (std::string bad; ok && !read_every_table(names, &bad);) {
+    output_printf("info string Syzygy table %s is damaged, left out\n", bad.c_str());
+    unlink((link_folder + "/" + bad).c_str());
+    (bad.back() == 'w' ? wdl_count : dtz_count)--;
+    ok = quiet_init(link_folder.c_str());
+  }
+  if (!ok || TB_LARGEST == 0) {
     quiet_init("");
     largest = 0;
     update_pieces();
@@ -283,8 +480,14 @@ void tablebases_set_path(const char* path) {
 TableResult tablebases_probe(const Board* board) {
   if (board->current().castling != 0) return TableResult::none;
   const Position p = fathom_position(board);
-  const unsigned r = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
-                                  p.knights, p.pawns, 0, 0, p.ep, p.white_to_move);
+  unsigned r = TB_RESULT_FAILED;
+  if (!guarded([&] {
+        r = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                         p.pawns, 0, 0, p.ep, p.white_to_move);
+      })) {
+    damaged_in_search();
+    return TableResult::none;
+  }
   if (r == TB_RESULT_FAILED) return TableResult::none;
   hits.fetch_add(1, std::memory_order_relaxed);
   if (r == TB_WIN || (r == TB_CURSED_WIN && !tablebases_rule50)) return TableResult::win;
@@ -301,12 +504,18 @@ void tablebases_rank_root(const Board* board, SearchLimits& limits) {
   static TbRootMoves moves;
   const unsigned clock =
       board->halfmove_clock < 255 ? static_cast<unsigned>(board->halfmove_clock) : 255u;
-  if (!tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
-                         p.pawns, clock, 0, p.ep, p.white_to_move, search_is_repetition(board),
-                         tablebases_rule50, &moves) &&
-      !tb_probe_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
-                         p.pawns, clock, 0, p.ep, p.white_to_move, tablebases_rule50, &moves))
+  bool ok = false;
+  if (!guarded([&] {
+        ok = tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                               p.pawns, clock, 0, p.ep, p.white_to_move,
+                               search_is_repetition(board), tablebases_rule50, &moves) ||
+             tb_probe_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                               p.pawns, clock, 0, p.ep, p.white_to_move, tablebases_rule50, &moves);
+      })) {
+    damaged_in_search();
     return;
+  }
+  if (!ok) return;
   if (moves.size == 0) return;
   hits.fetch_add(moves.size, std::memory_order_relaxed);
 

@@ -9,8 +9,9 @@
 #include "search/limits.h"
 
 // Most pieces of a position probed: the largest tables found, within SyzygyProbeLimit; 0 while
-// no tables are loaded, which keeps every probe out of the search.
-extern int tablebases_pieces;
+// no tables are loaded (or once one was found damaged), which keeps every probe out of the
+// search.
+extern std::atomic<int> tablebases_pieces;
 // The SyzygyProbeDepth, Syzygy50MoveRule and SyzygyProbeLimit options.
 extern int tablebases_probe_depth;
 extern bool tablebases_rule50;
@@ -30,14 +31,15 @@ enum class TableResult { loss, draw, win, none };
 // a capture or pawn move), few enough pieces, and with the largest count only from the probe
 // depth on.
 inline bool tablebases_worth_probing(const Board* board, int depth) {
-  if (tablebases_pieces == 0 || board->halfmove_clock != 0) return false;
+  const int most = tablebases_pieces.load(std::memory_order_relaxed);
+  if (most == 0 || board->halfmove_clock != 0) return false;
   const int pieces = popcount(board->sides[WHITE].occupied | board->sides[BLACK].occupied);
-  return pieces < tablebases_pieces ||
-         (pieces == tablebases_pieces && depth >= tablebases_probe_depth);
+  return pieces < most || (pieces == most && depth >= tablebases_probe_depth);
 }
 
 // The side to move's result by the WDL tables; none when the position has castling rights or
-// the tables cannot answer. Safe on every search thread.
+// the tables cannot answer. Safe on every search thread. A table that turns out damaged while
+// it is read (a fault in its mapping) answers none and turns the tables off.
 TableResult tablebases_probe(const Board* board);
 
 // At the start of a search: when the root is in the tables, cuts the limits' root moves down to
