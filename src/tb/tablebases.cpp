@@ -18,7 +18,6 @@
 #include "board/output.h"
 #include "movegen/movegen.h"
 #include "search/score.h"
-#include "search/search.h"
 
 #ifdef TAVREL_FATHOM
 #include <tbprobe.h>
@@ -500,15 +499,18 @@ void tablebases_rank_root(const Board* board, SearchLimits& limits) {
   ranked.count = 0;
   if (!in_reach(board)) return;
   const Position p = fathom_position(board);
-  // Only this thread probes while no search runs: the root probes are not thread safe.
+  // Only this thread probes while no search runs: the root probes are not thread safe. Wins are
+  // ranked by their distance to zeroing (as Fathom ranks them at a root that has repeated), so
+  // the search keeps to the shortest way and the fifty-move rule stays far: left free among
+  // all winning moves it may wander until the rule all but catches it.
   static TbRootMoves moves;
   const unsigned clock =
       board->halfmove_clock < 255 ? static_cast<unsigned>(board->halfmove_clock) : 255u;
   bool ok = false;
   if (!guarded([&] {
         ok = tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
-                               p.pawns, clock, 0, p.ep, p.white_to_move,
-                               search_is_repetition(board), tablebases_rule50, &moves) ||
+                               p.pawns, clock, 0, p.ep, p.white_to_move, true, tablebases_rule50,
+                               &moves) ||
              tb_probe_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
                                p.pawns, clock, 0, p.ep, p.white_to_move, tablebases_rule50, &moves);
       })) {

@@ -43,8 +43,9 @@ inline bool tablebases_worth_probing(const Board* board, int depth) {
 TableResult tablebases_probe(const Board* board);
 
 // At the start of a search: when the root is in the tables, cuts the limits' root moves down to
-// those that keep the best result, ranked by distance to zeroing and the fifty-move rule
-// (within the moves the limits list, when any of those keeps it). Otherwise leaves them alone.
+// those that keep the best result as the fifty-move rule counts it, a win by the shortest
+// distance to zeroing (within the moves the limits list, when any of those keeps it). Otherwise
+// leaves them alone.
 void tablebases_rank_root(const Board* board, SearchLimits& limits);
 
 // Scores shown as GUIs read table wins: a win `n` plies from the root is 20000 - n centipawns,
