@@ -386,10 +386,8 @@ bool tablebases_loaded() { return largest != 0; }
 int tablebases_shown_score(Move move, int score) {
   // Proven mates stay as they are; so do table wins the search found itself.
   if (ranked.count == 0 || score >= -MATED || score <= MATED) return score;
-#ifdef TAVREL_FATHOM
   for (unsigned i = 0; i < ranked.count; i++)
     if (ranked.moves[i] == move) return ranked.shown[i];
-#endif
   return score;
 }
 
