@@ -562,9 +562,9 @@ TEST(Go, DepthLimitedForms) {
 }
 
 TEST(Go, TimedFormsEnd) {
-  for (const char* line : {"go movetime 0", "go movetime 30", "go time 20", "go",
-                           "go wtime 3000 btime 3000", "go wtime 3000 btime 3000 winc 100 binc 100",
-                           "go wtime 1000 winc 600", "go wtime 3000 btime 3000 ponder"}) {
+  for (const char* line :
+       {"go movetime 0", "go movetime 30", "go time 20", "go", "go wtime 3000 btime 3000",
+        "go wtime 3000 btime 3000 winc 100 binc 100", "go wtime 1000 winc 600"}) {
     EngineProcess e;
     e.line(line);
     EXPECT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << line;
@@ -715,6 +715,27 @@ TEST(Go, PonderRunsWhileOptionOff) {
     EXPECT_EQ(e.finish(), 0);
     EXPECT_GT(e.count_prefix("info depth"), 0u) << end;
     EXPECT_EQ(e.count_prefix("bestmove"), 1u) << end;
+  }
+}
+
+TEST(Go, PonderAnywhereOnTheLine) {
+  // "ponder" as the last word too (polyglot sends it there): the search waits for the GUI.
+  for (const char* line :
+       {"go wtime 127890 btime 82997 winc 2000 binc 2000 ponder", "go depth 5 ponder",
+        "go movetime 300 ponder", "go wtime 3000 btime 3000 ponder", "go ponder depth 5"}) {
+    for (const char* end : {"ponderhit", "stop"}) {
+      EngineProcess e;
+      e.line("setoption name Ponder value true");
+      e.line(line);
+      e.line("isready");
+      ASSERT_TRUE(e.read_line("readyok")) << line;
+      EXPECT_FALSE(e.read_until(is_bestmove, 500)) << line << " / " << end;
+      e.line(end);
+      ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << line << " / " << end;
+      e.line("quit");
+      EXPECT_EQ(e.finish(), 0);
+      EXPECT_EQ(e.count_prefix("bestmove"), 1u) << line << " / " << end;
+    }
   }
 }
 

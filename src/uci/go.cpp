@@ -84,8 +84,9 @@ void read_searchmoves(GoLine& g, char** args, int& i, int n) {
 
 // Reads the words in any order. The clock values are read as the standard conversion reads
 // them; depth, nodes, mate, movetime and movestogo only with a value that begins with a digit.
-// As before, a "ponder" that ends the line is not read, and a first word beginning with
-// "infinite", or "movetime" or "time" as the whole line's first of two words, is read as such.
+// "ponder" anywhere on the line, the last word too, makes a pondering search. As before, a first
+// word beginning with "infinite", or "movetime" or "time" as the whole line's first of two words,
+// is read as such.
 GoLine read_go(char** args, int n) {
   GoLine g;
   for (int i = 0; i < n; i++) {
@@ -104,7 +105,7 @@ GoLine read_go(char** args, int n) {
       g.searchmoves = true;
       read_searchmoves(g, args, i, n);
     } else if (!strcmp(w, "ponder")) {
-      g.ponder = g.ponder || has_value;
+      g.ponder = true;
     } else if (!strcmp(w, "infinite")) {
       g.infinite = true;
     } else if (!strcmp(w, "wtime") || !strcmp(w, "btime") || !strcmp(w, "winc") ||
