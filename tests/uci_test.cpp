@@ -401,6 +401,25 @@ TEST(Uci, PositionCommands) {
   EXPECT_NE(after_e4_e5, position_after(""));
 }
 
+TEST(Uci, UpperCasePromotionLetters) {
+  const std::string fen = "position fen 1n5k/P7/8/8/8/8/8/K7 w - - 0 1 moves ";
+  struct Case {
+    const char *upper, *lower;
+  } cases[] = {{"a7a8Q", "a7a8q"}, {"a7a8R", "a7a8r"}, {"a7a8B", "a7a8b"},
+               {"a7a8N", "a7a8n"}, {"a7b8Q", "a7b8q"}, {"a7b8N", "a7b8n"}};
+  for (const Case& c : cases) {
+    const std::string lower = position_after(fen + c.lower + "\n");
+    EXPECT_NE(lower, position_after(fen.substr(0, fen.size() - 7) + "\n")) << c.lower;
+    EXPECT_EQ(position_after(fen + c.upper + "\n"), lower) << c.upper;
+    EngineProcess e;
+    EXPECT_EQ(
+        run_engine(e, fen.substr(0, fen.size() - 7) + "\ngo depth 2 searchmoves " + c.upper + "\n"),
+        0);
+    EXPECT_EQ(e.count_prefix("info string"), 0u) << c.upper;
+    EXPECT_EQ(e.count_prefix(std::string("bestmove ") + c.lower), 1u) << c.upper;
+  }
+}
+
 TEST(Uci, IllegalMoveInPositionKeepsThePositionBeforeIt) {
   const std::string after_e4 = position_after("position startpos moves e2e4\n");
   for (const char* bad : {"e2e5", "e7e8x", "h1h1", "e1g1", "a3a4", "zzzz"}) {

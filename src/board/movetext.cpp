@@ -23,7 +23,10 @@ Move parsing_move_from_uci(const char* text) {
   const unsigned from = square_value(text), to = square_value(text + 2);
   unsigned word = ((from & 255u) | ((to & 255u) << 6)) & 0xFFFFu;
   if (len == 5) {
-    switch (text[4]) {
+    // Some GUIs and scripts write the promotion letter in upper case.
+    const char letter =
+        text[4] >= 'A' && text[4] <= 'Z' ? static_cast<char>(text[4] - 'A' + 'a') : text[4];
+    switch (letter) {
       case 'q':
         word += 4096;
         break;

@@ -55,14 +55,14 @@ bool is_keyword(const char* word) {
   return false;
 }
 
-// Two squares and maybe a promotion letter: text that the move reader takes.
+// Two squares and maybe a promotion letter (either case): text that the move reader takes.
 bool looks_like_move(const char* t) {
   const auto square = [](const char* q) {
     return q[0] >= 'a' && q[0] <= 'h' && q[1] >= '1' && q[1] <= '8';
   };
   const size_t length = strlen(t);
   if (length != 4 && length != 5) return false;
-  return square(t) && square(t + 2) && (length == 4 || strchr("qrbn", t[4]) != nullptr);
+  return square(t) && square(t + 2) && (length == 4 || strchr("qrbnQRBN", t[4]) != nullptr);
 }
 
 // The move texts after "searchmoves", up to the next keyword, as root moves; a text that is no
