@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "engine_process.h"
 #include "search/async.h"
 #include "search/iterative.h"
+#include "search/moveclass.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 #include "search/searchtests.h"
@@ -113,6 +115,42 @@ TEST(StrongSee, ExchangesAgainstThresholds) {
     ASSERT_TRUE(parsing_is_valid_move(&b, move)) << r.fen << " " << r.move;
     EXPECT_EQ(see_at_least(&b, move, r.threshold), r.expected)
         << r.fen << " " << r.move << " " << r.threshold;
+  }
+}
+
+TEST(StrongSee, CastlingInBothFormsIsNoCapture) {
+  const struct {
+    bool chess960;
+    const char* fen;
+    const char* move;
+    bool castling, capture;
+  } rows[] = {
+      {true, "3k4/8/8/8/8/8/8/3K3R w H - 0 1", "d1h1", true, false},
+      {true, "3k4/8/8/8/8/8/8/R2K4 w A - 0 1", "d1a1", true, false},
+      {true, "5kr1/pppppppp/8/8/8/8/PPPPPPPP/5KR1 w Gg - 0 1", "f1g1", true, false},
+      {true, "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1b1", true, false},
+      {false, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true, false},
+      {false, "r3k3/8/8/8/8/8/8/R3K3 b Qq - 0 1", "e8c8", true, false},
+      // The king taking the other side's rook is a capture.
+      {true, "3k4/8/8/8/8/8/8/3Kr3 w - - 0 1", "d1e1", false, true},
+      {false, "4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2", false, true},
+      {false, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", false, true},
+      {false, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1f1", false, false},
+  };
+  for (const auto& r : rows) {
+    castling_set_chess960(r.chess960);
+    const Board b = parsing_from_fen_text(r.fen);
+    castling_set_chess960(false);
+    const Move move = parsing_move_from_uci(r.move);
+    ASSERT_TRUE(parsing_is_valid_move(&b, move)) << r.fen << " " << r.move;
+    EXPECT_EQ(move_is_castling(b, move), r.castling) << r.fen << " " << r.move;
+    EXPECT_EQ(move_is_capture(b, move), r.capture) << r.fen << " " << r.move;
+    if (r.castling) {
+      // Castling wins nothing, whichever piece stands on the king's target.
+      EXPECT_TRUE(see_at_least(&b, move, 0)) << r.fen << " " << r.move;
+      EXPECT_FALSE(see_at_least(&b, move, 1)) << r.fen << " " << r.move;
+      EXPECT_FALSE(see_at_least(&b, move, 500)) << r.fen << " " << r.move;
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "search/async.h"
+#include "search/moveclass.h"
 #include "search/movepick.h"
 #include "search/score.h"
 #include "search/search.h"
@@ -105,15 +106,9 @@ inline int from_table(int s, int ply) {
   return s;
 }
 
-inline bool is_capture(const Board* board, Move move) {
-  const unsigned from = move_from(move), to = move_to(move);
-  if (board->piece_on[to] != NO_PIECE) return true;
-  return board->piece_on[from] == PAWN && ((from ^ to) & 7) != 0;
-}
-
 // Quiet: no capture and no promotion.
 inline bool is_quiet(const Board* board, Move move) {
-  return move_promo(move) == 0 && !is_capture(board, move);
+  return move_promo(move) == 0 && !move_is_capture(*board, move);
 }
 
 inline bool draw_by_rule(const Board* board) {

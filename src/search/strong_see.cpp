@@ -2,6 +2,7 @@
 #include "search/strong_see.h"
 
 #include "board/attacks.h"
+#include "search/moveclass.h"
 
 const int SEE_VALUE[7] = {20000, 950, 500, 330, 320, 100, 0};
 
@@ -39,8 +40,7 @@ bool see_at_least(const Board* board, Move move, int threshold) {
   const unsigned from = move_from(move), to = move_to(move);
   const unsigned mover = board->piece_on[from];
   unsigned victim = board->piece_on[to];
-  const bool castle = mover == KING && (from > to ? from - to : to - from) == 2;
-  if (move_promo(move) != 0 || castle) return 0 >= threshold;
+  if (move_promo(move) != 0 || move_is_castling(*board, move)) return 0 >= threshold;
   if (victim == NO_PIECE && mover == PAWN && ((from ^ to) & 7) != 0) victim = PAWN;
 
   int swap = SEE_VALUE[victim] - threshold;
