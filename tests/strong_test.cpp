@@ -525,6 +525,57 @@ TEST(StrongUci, InfiniteHoldsAFinishedSearchUntilStop) {
   EXPECT_TRUE(legal_in(START, last_bestmove(e))) << join(e.lines);
 }
 
+// The score ("cp 9995", "mate 3") of the last report before each "bestmove".
+std::vector<std::string> answered_scores(const EngineProcess& e) {
+  std::vector<std::string> scores;
+  std::string last;
+  for (const std::string& l : e.lines) {
+    const size_t at = l.find(" score ");
+    if (l.rfind("info depth ", 0) == 0 && at != std::string::npos) {
+      const size_t value = l.find(' ', at + 7);
+      last = l.substr(at + 7, l.find(' ', value + 1) - at - 7);
+    }
+    if (is_bestmove(l)) scores.push_back(last);
+  }
+  return scores;
+}
+
+// The two searches share the table but count mates differently (from the depth left, from the
+// node): after one has left a mate in it, the other gives the score it gives alone.
+TEST(StrongUci, SwitchingSearchLeavesEachItsOwnMates) {
+  const struct {
+    const char* fen;
+    int depth_first, depth_second;
+  } cases[] = {
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 8, 6},
+      {"2k5/8/8/2K5/8/8/8/7Q w - - 0 1", 12, 9},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 6, 4},
+  };
+  for (const auto& c : cases)
+    for (const char* first : {"Classic", "Strong"}) {
+      const char* second = std::strcmp(first, "Classic") == 0 ? "Strong" : "Classic";
+      const std::string position = std::string("position fen ") + c.fen + "\n";
+      const std::string go = "go depth " + std::to_string(c.depth_second) + "\n";
+      EngineProcess alone, both;
+      alone.send(position + "setoption name Search value " + second + "\n" + go);
+      ASSERT_TRUE(alone.read_until(is_bestmove, WAIT_MS));
+      both.send(position + "setoption name Search value " + first + "\ngo depth " +
+                std::to_string(c.depth_first) + "\n");
+      ASSERT_TRUE(both.read_until(is_bestmove, WAIT_MS));
+      both.send(std::string("setoption name Search value ") + second + "\n" + go);
+      ASSERT_TRUE(both.read_until(is_bestmove, WAIT_MS));
+      for (EngineProcess* e : {&alone, &both}) {
+        e->line("quit");
+        EXPECT_EQ(e->finish(), 0);
+      }
+      const std::vector<std::string> a = answered_scores(alone), b = answered_scores(both);
+      ASSERT_EQ(a.size(), 1u);
+      ASSERT_EQ(b.size(), 2u);
+      EXPECT_EQ(b[1], a[0]) << c.fen << ": " << first << " then " << second << "\n"
+                            << join(both.lines) << join(alone.lines);
+    }
+}
+
 // With Standard Info the lines carry seldepth, hashfull and time; no move answers "0000".
 TEST(StrongUci, StandardInfoLines) {
   EngineProcess e;

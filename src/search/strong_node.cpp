@@ -106,6 +106,11 @@ inline int from_table(int s, int ply) {
   return s;
 }
 
+// A score this search wrote: the Classic search's mate scores mean something else.
+inline bool own_score(const TranspositionEntry& e) {
+  return e.score != NO_SCORE && (e.flag & TT_STRONG) != 0;
+}
+
 // Quiet: no capture and no promotion.
 inline bool is_quiet(const Board* board, Move move) {
   return move_promo(move) == 0 && !move_is_capture(*board, move);
@@ -221,10 +226,11 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   Move tt_move = 0;
   if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
     tt_move = e->move;
-    if (e->score != NO_SCORE) {
+    if (own_score(*e)) {
       const int s = from_table(e->score, ply);
-      if ((e->flag == exact) || (e->flag == lower_bound && s >= beta) ||
-          (e->flag == upper_bound && s <= alpha))
+      const uint8_t flag = e->flag & ~TT_STRONG;
+      if ((flag == exact) || (flag == lower_bound && s >= beta) ||
+          (flag == upper_bound && s <= alpha))
         return s;
     }
   }
@@ -320,10 +326,10 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   uint8_t tt_flag = exact;
   if (const std::optional<TranspositionEntry> e = transpositions_lookup(key)) {
     tt_move = e->move;
-    if (e->score != NO_SCORE) {
+    if (own_score(*e)) {
       tt_score = from_table(e->score, ply);
       tt_depth = e->depth;
-      tt_flag = e->flag;
+      tt_flag = e->flag & ~TT_STRONG;
       if (!pv && !excluded && tt_depth >= depth &&
           (tt_flag == exact || (tt_flag == lower_bound && tt_score >= beta) ||
            (tt_flag == upper_bound && tt_score <= alpha)))
@@ -571,7 +577,8 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
 
   const uint8_t flag = best >= beta ? lower_bound : best > original_alpha ? exact : upper_bound;
   if (!excluded && !restricted)
-    transpositions_put(key, static_cast<uint8_t>(depth), to_table(best, ply), best_move, flag);
+    transpositions_put(key, static_cast<uint8_t>(depth), to_table(best, ply), best_move,
+                       flag | TT_STRONG);
   return best;
 }
 

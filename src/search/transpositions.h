@@ -19,6 +19,11 @@ struct TranspositionEntry {
 static_assert(sizeof(TranspositionEntry) == 16);
 
 enum TranspositionFlag : uint8_t { exact = 0, upper_bound = 1, lower_bound = 2 };
+// Added to the flag of the entries the Strong search writes. Its mate scores count from the node
+// and the Classic search's from the depth left, so each search takes scores only from its own
+// entries: the Classic search's flag tests match none of the marked ones, and the Strong search
+// reads the unmarked ones for their move alone.
+constexpr uint8_t TT_STRONG = 4;
 
 constexpr int TT_DEFAULT_MB = 128;
 
