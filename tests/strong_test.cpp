@@ -581,7 +581,7 @@ TEST(StrongUci, StandardInfoLines) {
   EngineProcess e;
   e.send(std::string(STRONG) + "setoption name Standard Info value true\ngo depth 5\n");
   ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
-  // A mate found reads "score mate N", its moves counted along the table's line.
+  // A mate found reads "score mate N", its moves counted from its score.
   e.line("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   e.line("go depth 3");
   ASSERT_TRUE(e.read_line("bestmove a1a8", WAIT_MS)) << join(e.lines);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 // GCC 12 reports a false "maybe uninitialized" inside libstdc++'s regex in the sanitizer build.
 #pragma GCC diagnostic push
@@ -1145,6 +1146,67 @@ TEST(Options, StandardInfoLines) {
     if (c.bestmove) {
       EXPECT_EQ(e.lines.back().rfind(c.bestmove, 0), 0u) << e.lines.back();
     }
+  }
+}
+
+// With Standard Info, a mate score reads "score mate N" whichever search found it and wherever
+// it came from (the capture search, the table, a helper, a MultiPV line): no centipawn score in
+// the mate range, N of the mating side's sign, and the shortest mate once the search sees it.
+// (A search that prunes may miss the longest defence: N is the mate of the line it found.)
+TEST(Options, StandardInfoMateScoresEverywhere) {
+  const char* const KQK = "2k5/8/8/2K5/8/8/8/7Q w - - 0 1";
+  const char* const MATED = "8/8/8/8/8/5k2/8/4K2q w - - 0 1";
+  const char* const BISHOP = "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1";
+  struct Case {
+    const char* options;
+    const char* fen;
+    const char* go;
+    int shortest;      // the shortest mate, in moves (negative: the side to move is mated)
+    const char* last;  // the last line's score, or nullptr for any "score mate"
+  } cases[] = {
+      {"", KQK, "go depth 14", 3, "score mate 3 "},
+      {"", MATED, "go depth 14", -7, nullptr},
+      {"", BISHOP, "go depth 6", 3, "score mate 3 "},  // from the capture search at depth 1
+      {"MultiPV=3", BISHOP, "go depth 5", 3, "score mate 3 "},
+      {"Threads=4", KQK, "go depth 12", 3, nullptr},
+      {"Search=Strong", BISHOP, "go mate 3", 3, "score mate 3 "},
+      {"Search=Strong", KQK, "go depth 18", 3, nullptr},
+      {"Search=Strong", MATED, "go depth 20", -7, nullptr},
+      {"Search=Strong,Threads=4", KQK, "go depth 18", 3, nullptr},
+      {"Search=Strong,MultiPV=2", BISHOP, "go depth 6", 3, "score mate 3 "},
+  };
+  static const std::regex score(" score (cp|mate) (-?[0-9]+) ");
+  for (const Case& c : cases) {
+    EngineProcess e;
+    e.line("setoption name Standard Info value true");
+    std::string options = c.options;
+    for (size_t at = 0; at < options.size();) {
+      const size_t end = std::min(options.find(',', at), options.size());
+      const std::string option = options.substr(at, end - at);
+      const size_t eq = option.find('=');
+      e.line("setoption name " + option.substr(0, eq) + " value " + option.substr(eq + 1));
+      at = end + 1;
+    }
+    e.line(std::string("position fen ") + c.fen);
+    e.line(c.go);
+    ASSERT_TRUE(e.read_until(is_bestmove, 60000)) << c.fen;
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    std::string last;
+    for (const std::string& l : e.lines) {
+      std::smatch m;
+      if (l.rfind("info depth ", 0) != 0 || !std::regex_search(l, m, score)) continue;
+      const int value = std::stoi(m[2]);
+      if (m[1] == "cp") {
+        EXPECT_LT(std::abs(value), 9000) << c.options << " " << c.fen << ": " << l;
+      } else {
+        EXPECT_GT(value * c.shortest, 0) << c.options << " " << c.fen << ": " << l;
+      }
+      if (l.find(" multipv ") == std::string::npos || l.find(" multipv 1 ") != std::string::npos)
+        last = l;
+    }
+    EXPECT_NE(last.find(c.last ? c.last : " score mate "), std::string::npos)
+        << c.options << " " << c.fen << ": " << last;
   }
 }
 

@@ -102,6 +102,13 @@ int root_jitter(uint32_t entry, int helper) {
   return static_cast<int>((h * 0xC2B2AE35u) >> 25) % ROOT_JITTER;
 }
 
+// The plies to the mate of a root move's score `s` that the move's search just returned, or -1
+// when the score is no mate.
+int root_mate_plies(int s) {
+  const uint8_t p = this_search->mate_plies;
+  return is_mate_score(s) ? (p == 255 ? p : p + 1) : -1;
+}
+
 // Usable table answer for the whole root at `depth`, or NO_SCORE.
 int16_t root_table_value(const TranspositionEntry& e, uint8_t depth) {
   if (e.depth < depth) return NO_SCORE;
@@ -115,19 +122,22 @@ int16_t root_table_value(const TranspositionEntry& e, uint8_t depth) {
 // or 0. A table move that is not a root move can only come from a key collision or a torn
 // entry.
 Move root_answer(const std::optional<TranspositionEntry>& e, const Board* root_board,
-                 const uint32_t* root, unsigned n, uint8_t depth, int16_t* value) {
+                 const uint32_t* root, unsigned n, uint8_t depth, int16_t* value, int* mate_plies) {
   if (!e) return 0;
   *value = root_table_value(*e, depth);
+  *mate_plies = is_mate_score(*value) ? e->mate_plies : -1;
   if (*value != NO_SCORE && root_board->halfmove_clock < 100 && !search_is_repetition(root_board) &&
       list_holds(root, n, e->move))
     return e->move;
   return 0;
 }
 
-// One line of a MultiPV iteration: a root move and its exact score.
+// One line of a MultiPV iteration: a root move, its exact score and the plies to its mate (-1
+// for none).
 struct RootLine {
   Move move;
   int score;
+  int mate_plies = -1;
 };
 
 // Best first; lines of equal score keep the order they were found in.
@@ -155,6 +165,7 @@ bool search_lines(Board* copy, uint32_t* rest, unsigned m, uint8_t depth, bool c
     int best = -search_node<them, false>(copy, depth - 1, -INFINITE, INFINITE);
     makemove_takeback<them>(copy, move);
     Move line_move = move;
+    int line_plies = root_mate_plies(best);
     for (unsigned k = 1; k < m; k++) {
       if (async_is_stop_command_given.load() || search_node_budget_spent()) return false;
       move = static_cast<Move>(movepick_next(rest, k, m));
@@ -162,9 +173,10 @@ bool search_lines(Board* copy, uint32_t* rest, unsigned m, uint8_t depth, bool c
       if (s > best) {
         best = s;
         line_move = move;
+        line_plies = root_mate_plies(s);
       }
     }
-    lines[l] = {line_move, best};
+    lines[l] = {line_move, best, line_plies};
   }
   return !search_node_budget_spent();
 }
@@ -176,7 +188,7 @@ void report_lines(SearchResult& result, Board* board, uint8_t depth, const RootL
   SearchResult other;
   for (unsigned i = 0; i < count; i++)
     search_set_results<color, true>(i == 0 ? result : other, board, depth, s16(lines[i].score),
-                                    lines[i].move, start, i + 1);
+                                    lines[i].move, start, i + 1, lines[i].mate_plies);
 }
 
 // The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
@@ -211,17 +223,21 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   const unsigned lines = multi ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n) : 1;
 
   // Depth 1: the capture search orders the root.
+  int best_plies = -1;  // plies to the mate of best_score, -1 for none
   if (n > 0) {
     int best = NO_SCORE;
+    int plies[MAX_MOVES];
     for (unsigned i = 0; i < n; i++) {
       const Move move = static_cast<Move>(root[i]);
       makemove_make<color>(copy, move);
       const int s = -quiesce<them>(copy, QUIESCENCE_PLIES, -INFINITE, INFINITE);
       makemove_takeback<them>(copy, move);
       root[i] = with_score(move, s);
+      plies[i] = root_mate_plies(s);
       if (s > best) {
         best = s;
         best_move = move;
+        best_plies = plies[i];
       }
     }
     best_score = best;
@@ -230,11 +246,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       // The capture search's scores are exact for every move.
       RootLine order[MAX_MOVES];
       for (unsigned i = 0; i < n; i++)
-        order[i] = {static_cast<Move>(root[i]), entry_score(root[i])};
+        order[i] = {static_cast<Move>(root[i]), entry_score(root[i]), plies[i]};
       sort_lines(order, n);
       report_lines<color>(result, copy, 1, order, lines, search_start);
     } else if (report)
-      search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start);
+      search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start, 0,
+                                      best_plies);
     else
       search_reply_move<color>(copy, best_move);
   } else if (report) {
@@ -277,10 +294,11 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       const std::optional<TranspositionEntry> e = transpositions_lookup(copy->key());
       if (e) tt_move = e->move;
       int16_t value;
+      int value_plies;
       // The table holds one line: MultiPV searches every iteration.
-      if (!multi && root_answer(e, copy, root, n, depth, &value) != 0) {
+      if (!multi && root_answer(e, copy, root, n, depth, &value, &value_plies) != 0) {
         if (report)
-          search_set_results<color, true>(result, copy, depth, value, tt_move, t0);
+          search_set_results<color, true>(result, copy, depth, value, tt_move, t0, 0, value_plies);
         else
           search_reply_move<color>(copy, tt_move);
         best_move = tt_move;
@@ -303,9 +321,11 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       int best = -search_node<them, false>(copy, depth - 1, -INFINITE, INFINITE);
       makemove_takeback<them>(copy, move);
       Move iteration_move = move;
+      int iteration_plies = root_mate_plies(best);
       bool stopped = false;
       Move adopted = 0;
       int16_t adopted_value = NO_SCORE;
+      int adopted_plies = -1;
 
       for (unsigned k = 1; k < n; k++) {
         if (async_is_stop_command_given.load() || search_node_budget_spent()) {
@@ -314,8 +334,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         }
         // A helper that has completed this depth or a deeper one answers the iteration.
         if (helper == 0 && !restricted && !multi && workers_count() > 0) {
-          adopted =
-              root_answer(transpositions_lookup(copy->key()), copy, root, n, depth, &adopted_value);
+          adopted = root_answer(transpositions_lookup(copy->key()), copy, root, n, depth,
+                                &adopted_value, &adopted_plies);
           if (adopted != 0) break;
         }
         move = static_cast<Move>(movepick_next(work, k, n));
@@ -324,25 +344,29 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         if (s > best) {
           best = s;
           iteration_move = move;
+          iteration_plies = root_mate_plies(s);
         }
       }
 
       if (adopted != 0) {
         makemove_genmaps(copy);
         if (report)
-          search_set_results<color, true>(result, copy, depth, adopted_value, adopted, t0);
+          search_set_results<color, true>(result, copy, depth, adopted_value, adopted, t0, 0,
+                                          adopted_plies);
         else
           search_reply_move<color>(copy, adopted);
         best_move = adopted;
         best_score = adopted_value;
       } else if (multi) {
         RootLine found[MAX_MOVES];
-        found[0] = {iteration_move, best};
+        found[0] = {iteration_move, best, iteration_plies};
         if (!stopped && search_lines<color>(copy, work, n, depth, check, found, lines) &&
             !async_is_stop_command_given.load()) {
           sort_lines(found, lines);
           if (!restricted)
-            transpositions_put(copy->key(), depth, s16(found[0].score), found[0].move, exact);
+            transpositions_put(
+                copy->key(), depth, s16(found[0].score), found[0].move, exact,
+                static_cast<uint8_t>(found[0].mate_plies < 0 ? 0 : found[0].mate_plies));
           makemove_genmaps(copy);
           report_lines<color>(result, copy, depth, found, lines, t0);
           best_move = found[0].move;
@@ -350,10 +374,13 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         }
       } else if (!stopped && !async_is_stop_command_given.load()) {
         // A stop raised during the last root move leaves a half-searched score: thrown away too.
-        if (!restricted) transpositions_put(copy->key(), depth, s16(best), iteration_move, exact);
+        if (!restricted)
+          transpositions_put(copy->key(), depth, s16(best), iteration_move, exact,
+                             static_cast<uint8_t>(iteration_plies < 0 ? 0 : iteration_plies));
         makemove_genmaps(copy);
         if (report)
-          search_set_results<color, true>(result, copy, depth, s16(best), iteration_move, t0);
+          search_set_results<color, true>(result, copy, depth, s16(best), iteration_move, t0, 0,
+                                          iteration_plies);
         else
           search_reply_move<color>(copy, iteration_move);
         best_move = iteration_move;
@@ -501,20 +528,17 @@ void walk_pv(OutputText& out, Board* board, Move move, uint8_t depth, bool blank
 // "info depth D seldepth S score cp X|mate N nodes N nps N hashfull H time T pv ...", the
 // counts those of the whole search so far; a root without moves has no "pv".
 void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t score, Move move,
-                         unsigned multipv) {
+                         unsigned multipv, int mate_plies) {
   const uint64_t nodes = search_nodes();
   const int64_t elapsed = clock_now_ms() - search_state.search_start;
   out.printf("info depth %d seldepth %d ", depth, std::max<int>(depth, search_state.seldepth));
   if (multipv != 0) out.printf("multipv %u ", multipv);
-  score = s16(tablebases_shown_score(move, score));
-  const bool table = score >= TABLE_SHOWN_BOUND || score <= -TABLE_SHOWN_BOUND;
-  const int mate = table ? 0 : mate_moves(board, move, score);
-  if (mate != 0)
-    out.printf("score mate %d", mate);
+  if (mate_plies > 0)
+    out.printf("score mate %d", score > 0 ? (mate_plies + 1) / 2 : -((mate_plies + 1) / 2));
   else if (move == 0 && score == MATED)
     out.printf("score mate 0");
   else
-    out.printf("score cp %d", score);
+    out.printf("score cp %d", tablebases_shown_score(move, score));
   out.printf(" nodes %llu nps %llu hashfull %d time %lld", static_cast<unsigned long long>(nodes),
              static_cast<unsigned long long>(nodes * 1000 /
                                              static_cast<uint64_t>(elapsed > 0 ? elapsed : 1)),
@@ -530,7 +554,7 @@ void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t s
 
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
-                        uint16_t move, int64_t start_ms, unsigned multipv) {
+                        uint16_t move, int64_t start_ms, unsigned multipv, int mate_plies) {
   const int64_t now = clock_now_ms();
   const int64_t elapsed = now - start_ms;
   const uint64_t nodes = search_reported_nodes();
@@ -538,7 +562,7 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
   // Collected whole, so the command thread's replies ("readyok") never land inside it.
   OutputText out;
   if (search_standard_info) {
-    print_standard_info(out, board, depth, score, move, multipv);
+    print_standard_info(out, board, depth, score, move, multipv, mate_plies);
   } else {
     out.printf("info depth %d ", depth);
     if (multipv != 0) out.printf("multipv %u ", multipv);
@@ -555,9 +579,9 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
 }
 
 template void search_set_results<WHITE, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t, unsigned);
+                                              int64_t, unsigned, int);
 template void search_set_results<BLACK, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t, unsigned);
+                                              int64_t, unsigned, int);
 
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth) {
   if (depth == 0) return;

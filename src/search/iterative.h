@@ -24,9 +24,12 @@ extern int search_multipv;
 // Searches to `max_depth` under the limits the front end set last (search/limits.h).
 Move search_iterative(const Board* board, uint8_t max_depth, bool report);
 
+// One info line (for MultiPV line `multipv`, 0 without MultiPV) and the result it gives:
+// `mate_plies` is the plies to the mate of a mate score (-1 for none), which Standard Info
+// prints as "score mate N".
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
-                        uint16_t move, int64_t start, unsigned multipv = 0);
+                        uint16_t move, int64_t start, unsigned multipv = 0, int mate_plies = -1);
 
 // The table's move in the position after `move`, when it is legal there (the ponder move); 0
 // without one. Refreshes that entry.

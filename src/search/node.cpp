@@ -29,6 +29,11 @@ inline bool is_rule_draw(const Board* board) {
   return search_is_repetition(board);
 }
 
+// Plies to a mate one ply further from the node than its child's.
+inline uint8_t one_more(uint8_t plies) {
+  return plies == 255 ? plies : static_cast<uint8_t>(plies + 1);
+}
+
 // Only this search thread writes its counter, so a plain load and store suffice.
 inline void search_count_node() {
   std::atomic<uint64_t>& count = this_search->node_count;
@@ -126,9 +131,14 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   }
   uint32_t list[MAX_MOVES];
   const unsigned n = movegen_generate<color, false>(board, list);
-  if (n == 0) return s16(best);
+  if (n == 0) {
+    // In check every evasion is generated: mated here.
+    if (check) state.mate_plies = 0;
+    return s16(best);
+  }
   movepick_annotate<color>(board, list, n, 0);
   if (check) best = alpha;
+  uint8_t best_plies = 0;
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
     if (!check && entry_score(entry) < QUIESCENCE_THRESHOLD) break;
@@ -137,8 +147,12 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
     const int s = -quiesce<them>(board, qdepth - 1, s16(-beta), s16(-best));
     makemove_takeback<them>(board, move);
     if (s >= beta) return beta;
-    if (s > best) best = s;
+    if (s > best) {
+      best = s;
+      if (is_mate_score(s)) best_plies = one_more(state.mate_plies);
+    }
   }
+  if (is_mate_score(best)) state.mate_plies = best_plies;
   return s16(best);
 }
 
@@ -162,7 +176,10 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     tt_move = e->move;
     if (e->depth >= depth) {
       if (e->flag == exact) {
-        if (e->score != NO_SCORE) return e->score;
+        if (e->score != NO_SCORE) {
+          if (is_mate_score(e->score)) this_search->mate_plies = e->mate_plies;
+          return e->score;
+        }
       } else if (e->flag == upper_bound) {
         if (e->score <= alpha && alpha != NO_SCORE) return alpha;
       } else if (e->flag == lower_bound) {
@@ -179,10 +196,12 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     makemove_make<color>(board, move);
     const int16_t s = s16(-search_node<them, allow_null>(board, depth, s16(-beta), s16(-alpha)));
     makemove_takeback<them>(board, move);
+    if (is_mate_score(s)) this_search->mate_plies = one_more(this_search->mate_plies);
     return s;
   }
   if (n == 0) {
     const int16_t s = check ? s16(MATED - depth) : search_draw_score(board);
+    if (check) this_search->mate_plies = 0;
     transpositions_put(key, depth, s, 0, exact);
     return s;
   }
@@ -218,6 +237,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   }
   int best = s;
   Move best_move = move;
+  uint8_t best_plies = is_mate_score(s) ? one_more(this_search->mate_plies) : 0;
   int a = s > alpha ? s : alpha;
   uint8_t flag = s <= alpha ? upper_bound : exact;
 
@@ -230,6 +250,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     if (s > best) {
       best = s;
       best_move = move;
+      if (is_mate_score(s)) best_plies = one_more(this_search->mate_plies);
     }
     if (s >= beta) {
       record_cut(board, key, depth, s, move, tt_move);
@@ -241,7 +262,8 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     }
   }
   if (!async_is_stop_command_given.load())
-    transpositions_put(key, depth, s16(best), best_move, flag);
+    transpositions_put(key, depth, s16(best), best_move, flag, best_plies);
+  if (is_mate_score(best)) this_search->mate_plies = best_plies;
   return s16(best);
 }
 

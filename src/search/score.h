@@ -10,6 +10,10 @@ constexpr int16_t INFINITE = 12345;
 constexpr int16_t MATED = -10000;
 // In check in the capture search with no reply that saves the king.
 constexpr int16_t MATED_IN_QUIESCENCE = -9999;
+// The Classic search's mate scores: a mate found by the node search or the capture search.
+inline bool is_mate_score(int score) {
+  return score >= -MATED_IN_QUIESCENCE || score <= MATED_IN_QUIESCENCE;
+}
 // No score: an empty table entry, or a bound the node search does not trust.
 constexpr int16_t NO_SCORE = -32768;
 // Ordering bonus of the table move over every static move score.

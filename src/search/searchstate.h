@@ -23,6 +23,9 @@ struct alignas(64) SearchState {
   // The deepest ply from the root the search has reached, and the root's history index.
   uint8_t seldepth = 0;
   uint8_t root_index = 0;
+  // Set by the Classic search with each mate score it returns: plies from that node to the mate
+  // of its line, which the score (counted from the depth left) does not tell.
+  uint8_t mate_plies = 0;
   int64_t search_start = 0;  // wall clock ms
   // Two killer moves per absolute ply (the history index).
   uint16_t movepick_killer1[256] = {};

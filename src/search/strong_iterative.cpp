@@ -38,17 +38,22 @@ bool out_of_time(double changes, int stable_iterations, int score_drop) {
   return static_cast<double>(elapsed) > static_cast<double>(allotted) * 0.5 * scale;
 }
 
-// The score as the info line gives it: Standard Info reads a mate as the Classic search's mate
-// score and finds its distance along the table's line; the engine's own lines keep the Strong
-// score.
+// The score as the info line gives it: Standard Info shows a table win as GUIs read it, 20000
+// less the plies to the position the tables decided (a mate goes by its plies, below); the
+// engine's own lines keep the Strong score.
 int16_t reported_score(int score) {
-  if (!search_standard_info) return s16(score);
-  if (score >= STRONG_MATE_BOUND) return s16(-MATED);
-  if (score <= -STRONG_MATE_BOUND) return MATED;
-  // A table win as GUIs read it: 20000 less the plies to the position the tables decided.
+  if (!search_standard_info || score >= STRONG_MATE_BOUND || score <= -STRONG_MATE_BOUND)
+    return s16(score);
   if (score >= STRONG_TABLE_BOUND) return s16(TABLE_SHOWN_WIN - (STRONG_TABLE_WIN - score));
   if (score <= -STRONG_TABLE_BOUND) return s16(-TABLE_SHOWN_WIN + (STRONG_TABLE_WIN + score));
   return s16(score);
+}
+
+// The plies to the mate that a score counts (it counts from the root), -1 for none.
+int mate_plies(int score) {
+  if (score >= STRONG_MATE_BOUND) return STRONG_MATE - score;
+  if (score <= -STRONG_MATE_BOUND) return STRONG_MATE + score;
+  return -1;
 }
 
 // One root move's line of an iteration and its score.
@@ -180,10 +185,10 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     if (report) {
       SearchResult other;
       for (unsigned i = 0; i < count; i++)
-        search_set_results<color, true>(i == 0 ? result : other, copy, static_cast<uint8_t>(depth),
-                                        reported_score(multi ? lines[i].score : score),
-                                        multi ? lines[i].move : best_move, search_start,
-                                        multi ? i + 1 : 0);
+        search_set_results<color, true>(
+            i == 0 ? result : other, copy, static_cast<uint8_t>(depth),
+            reported_score(multi ? lines[i].score : score), multi ? lines[i].move : best_move,
+            search_start, multi ? i + 1 : 0, mate_plies(multi ? lines[i].score : score));
     }
     if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
     if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&

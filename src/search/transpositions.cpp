@@ -31,8 +31,8 @@ constexpr size_t ZERO_BYTES_PER_THREAD = size_t{256} << 20;
 constexpr unsigned ZERO_THREADS = 8;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 
-// A slot: `data` packs move (bits 0-15), score (16-31), flag (32-39), depth (40-47) and age
-// (48-55); `check` is the key XOR data. All zero is an empty slot of key 0.
+// A slot: `data` packs move (bits 0-15), score (16-31), flag (32-39), depth (40-47), age
+// (48-55) and mate plies (56-63); `check` is the key XOR data. All zero is an empty slot of key 0.
 struct Slot {
   uint64_t check;
   uint64_t data;
@@ -52,9 +52,10 @@ inline void store(uint64_t& word, uint64_t value) {
 
 inline uint8_t age_of(uint64_t data) { return static_cast<uint8_t>(data >> AGE_SHIFT); }
 
-inline uint64_t pack(uint16_t move, int16_t score, uint8_t flag, uint8_t depth, uint8_t age) {
+inline uint64_t pack(uint16_t move, int16_t score, uint8_t flag, uint8_t depth, uint8_t age,
+                     uint8_t mate_plies) {
   return uint64_t{move} | uint64_t{static_cast<uint16_t>(score)} << 16 | uint64_t{flag} << 32 |
-         uint64_t{depth} << 40 | uint64_t{age} << AGE_SHIFT;
+         uint64_t{depth} << 40 | uint64_t{age} << AGE_SHIFT | uint64_t{mate_plies} << 56;
 }
 
 inline TranspositionEntry unpack(uint64_t key, uint64_t data) {
@@ -63,7 +64,8 @@ inline TranspositionEntry unpack(uint64_t key, uint64_t data) {
           static_cast<int16_t>(static_cast<uint16_t>(data >> 16)),
           static_cast<uint8_t>(data >> 32),
           static_cast<uint8_t>(data >> 40),
-          age_of(data)};
+          age_of(data),
+          static_cast<uint8_t>(data >> 56)};
 }
 
 inline void write(Slot& slot, uint64_t key, uint64_t data) {
@@ -302,7 +304,7 @@ TranspositionEntry transpositions_entry(int index) {
 }
 
 void transpositions_set_entry(int index, const TranspositionEntry& e) {
-  write(array[index], e.key, pack(e.move, e.score, e.flag, e.depth, e.age));
+  write(array[index], e.key, pack(e.move, e.score, e.flag, e.depth, e.age, e.mate_plies));
 }
 
 void transpositions_set_age(int index, uint8_t age) {
@@ -331,7 +333,8 @@ void transpositions_prefetch_window(uint64_t key) {
 
 int transpositions_size() { return size; }
 
-void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag) {
+void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag,
+                        uint8_t mate_plies) {
   std::atomic<int32_t>& counter = put_counters[writer].count;
   const int32_t count = counter.load(std::memory_order_relaxed) + 1;
   counter.store(count, std::memory_order_relaxed);
@@ -339,7 +342,7 @@ void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t mov
     sweep_step();
     pass_running.store(false, std::memory_order_release);
   }
-  write(array[store_slot(key)], key, pack(move, score, flag, depth, AGE_STORED));
+  write(array[store_slot(key)], key, pack(move, score, flag, depth, AGE_STORED, mate_plies));
 }
 
 void transpositions_clean_slice() {

@@ -15,6 +15,9 @@ struct TranspositionEntry {
   uint8_t flag;
   uint8_t depth;
   uint8_t age;
+  // With a mate score of the Classic search: plies from this position to the mate on its line
+  // (the score counts from the depth left and cannot say).
+  uint8_t mate_plies = 0;
 };
 static_assert(sizeof(TranspositionEntry) == 16);
 
@@ -31,7 +34,8 @@ constexpr int TT_DEFAULT_MB = 128;
 void transpositions_init();
 void transpositions_release();
 
-void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag);
+void transpositions_put(uint64_t key, uint8_t depth, int16_t score, uint16_t move, uint8_t flag,
+                        uint8_t mate_plies = 0);
 // Slot index for `key`; a hit only when that slot's key equals `key`.
 int transpositions_probe(uint64_t key);
 TranspositionEntry transpositions_entry(int index);
