@@ -410,18 +410,20 @@ TEST(StrongUci, BenchStrongPrintsItsNodes) {
   EXPECT_EQ(e.count_prefix("SEARCH TESTS 0/0 "), 2u) << join(r);
 }
 
-// The nodes of every report of a search ("info depth D score cp S nodes N ..."); -1 without.
+// The nodes of every report of a search ("info depth D score cp S nodes N ...") after the first
+// iteration's, which ends whole whatever the budget; -1 without.
 std::vector<long long> info_nodes(const EngineProcess& e) {
   std::vector<long long> nodes;
   for (const std::string& l : e.lines) {
-    if (l.rfind("info depth ", 0) != 0) continue;
+    if (l.rfind("info depth ", 0) != 0 || l.rfind("info depth 1 ", 0) == 0) continue;
     const size_t at = l.find(" nodes ");
     nodes.push_back(at == std::string::npos ? -1 : std::stoll(l.substr(at + 7)));
   }
   return nodes;
 }
 
-// "go nodes N" ends the search within its budget, on a legal move, with no depth to stop it.
+// "go nodes N" ends the search within its budget (once its first iteration is whole), on a legal
+// move, with no depth to stop it.
 TEST(StrongUci, NodeBudgetEndsTheSearch) {
   const struct {
     const char* fen;
@@ -453,6 +455,68 @@ TEST(StrongUci, NodeBudgetEndsTheSearch) {
     EXPECT_EQ(e->finish(), 0);
   }
   EXPECT_LT(deepest_info(small), deepest_info(large)) << join(small.lines) << join(large.lines);
+}
+
+// The first move of the last info line before each "bestmove", and the bestmove's.
+std::vector<std::pair<std::string, std::string>> answers_and_lines(const EngineProcess& e) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::string head;
+  for (const std::string& l : e.lines) {
+    const size_t at = l.find(" pv ");
+    if (l.rfind("info depth ", 0) == 0 && at != std::string::npos &&
+        l.find(" multipv ") == std::string::npos)
+      head = l.substr(at + 4, l.find(' ', at + 4) - at - 4);
+    if (l.rfind("info depth ", 0) == 0 && l.find(" multipv 1 ") != std::string::npos)
+      head = l.substr(at + 4, l.find(' ', at + 4) - at - 4);
+    if (is_bestmove(l)) {
+      std::istringstream in(l);
+      std::string word, move;
+      in >> word >> move;
+      pairs.emplace_back(move, head);
+      head.clear();
+    }
+  }
+  return pairs;
+}
+
+// A stop or a limit that comes before the first iteration ends waits for it: the answer is the
+// move that iteration chose (d1d8 mates), with its line.
+TEST(StrongUci, FirstIterationEndsWhole) {
+  const char* const MATE = "6k1/5ppp/8/8/8/8/q4PPP/3R2K1 w - - 0 1";
+  const struct {
+    const char* options;
+    const char* fen;
+    const char* go;
+    const char* best;  // nullptr: the first move of the last line
+  } cases[] = {
+      {"", MATE, "go infinite\nstop", "d1d8"},
+      {"", MATE, "go nodes 1", "d1d8"},
+      {"", MATE, "go nodes 10", "d1d8"},
+      {"", MATE, "go depth 0", "d1d8"},
+      {"", MATE, "go movetime 0", "d1d8"},
+      {"", MATE, "go wtime 1 btime 1", "d1d8"},
+      {"setoption name Threads value 3\n", MATE, "go nodes 1", "d1d8"},
+      {"setoption name MultiPV value 3\n", MATE, "go nodes 1", "d1d8"},
+      {"", START, "go nodes 1", nullptr},
+      {"", START, "go depth 0", nullptr},
+      {"", START, "go infinite\nstop", nullptr},
+      {"setoption name Standard Info value true\n", START, "go nodes 1", nullptr},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    e.send(std::string(STRONG) + c.options + "position fen " + c.fen + "\n" + c.go + "\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << c.go << "\n" << join(e.lines);
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_EQ(e.count_prefix("bestmove"), 1u);
+    const auto pairs = answers_and_lines(e);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, pairs[0].second) << c.options << c.go << "\n" << join(e.lines);
+    if (c.best) {
+      EXPECT_EQ(pairs[0].first, c.best) << c.options << c.go << "\n" << join(e.lines);
+    }
+    EXPECT_TRUE(legal_in(c.fen, pairs[0].first)) << c.go << "\n" << join(e.lines);
+  }
 }
 
 // "go mate N" stops at the first iteration that proves a mate in N moves or fewer.

@@ -27,6 +27,9 @@ struct alignas(64) SearchState {
   // of its line, which the score (counted from the depth left) does not tell.
   uint8_t mate_plies = 0;
   int64_t search_start = 0;  // wall clock ms
+  // While set, the Strong search does not stop for the stop flag or the node budget: the main
+  // search's first iteration, so that its answer is always the move of a whole iteration.
+  bool finish_iteration = false;
   // Two killer moves per absolute ply (the history index).
   uint16_t movepick_killer1[256] = {};
   uint16_t movepick_killer2[256] = {};

@@ -56,6 +56,9 @@ int mate_plies(int score) {
   return -1;
 }
 
+// The search was asked to stop and may: not while its first iteration must finish.
+bool stopped() { return async_is_stop_command_given.load() && !this_search->finish_iteration; }
+
 // One root move's line of an iteration and its score.
 struct RootLine {
   Move move;
@@ -81,7 +84,7 @@ int aspiration_search(Board* copy, StrongPly* root, int depth, int guess, Move f
     root->root_depth = depth;
     const int s = strong_search<color>(copy, root, depth, alpha, beta, false);
     makemove_genmaps(copy);
-    if (async_is_stop_command_given.load()) return s;
+    if (stopped()) return s;
     if (s <= alpha) {
       beta = (alpha + beta) / 2;
       alpha = std::max(s - delta, -STRONG_INFINITE);
@@ -139,15 +142,28 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   double changes = 0;
   int stable = 0;
   int best_score_seen = -STRONG_INFINITE;
-  const int last_depth = max_depth < STRONG_MAX_PLY - 8 ? max_depth : STRONG_MAX_PLY - 8;
+  // Depth 1 at least: "go depth 0" too has the move of a whole iteration.
+  const int last_depth = max_depth < 1                    ? 1
+                         : max_depth < STRONG_MAX_PLY - 8 ? max_depth
+                                                          : STRONG_MAX_PLY - 8;
   for (int d = 1; n > 0 && d <= last_depth; d++) {
     const int depth = helper != 0 && d < last_depth ? d + (helper & 1) : d;
     const Move previous = best_move;
+    // The main search's first iteration ends whole whatever stops it: a stop or a budget before
+    // it ends would leave a move no iteration chose.
+    this_search->finish_iteration = helper == 0 && d == 1;
     const int s = aspiration_search<color>(copy, root, depth, score, best_move);
     // A stopped iteration still names a move that beat the window it was searched with; a
     // MultiPV iteration counts only whole.
     if (!multi) best_move = root->best_root;
-    if (async_is_stop_command_given.load()) break;
+    if (stopped()) {
+      // That move gets its line, so that the last line begins with the answer.
+      if (report && !multi && best_move != previous)
+        search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth),
+                                        s16(root->best_root_score), best_move, search_start, 0,
+                                        mate_plies(root->best_root_score));
+      break;
+    }
     if (multi) {
       RootLine found[MAX_MOVES];
       found[0] = {root->best_root, s};
@@ -164,7 +180,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
             break;
           }
         const int line_score = aspiration_search<color>(copy, root, depth, lead.score, lead.move);
-        if (async_is_stop_command_given.load()) break;
+        if (stopped()) break;
         found[done] = {root->best_root, line_score};
         chosen[done] = root->best_root;
       }
@@ -199,6 +215,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         (STRONG_MATE - score + 1) / 2 <= limits.mate)
       break;
   }
+  this_search->finish_iteration = false;
   if (helper != 0) return best_move;
   // The ponder move is read from the table before the search ends and lets it go.
   if (report && result.move != best_move) {

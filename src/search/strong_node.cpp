@@ -78,9 +78,13 @@ inline void count_node() {
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// The stop flag, or the node budget of the search spent (which raises it).
+// The stop flag, or the node budget of the search spent (which raises it); not while the first
+// iteration must finish.
 inline bool stopping() {
-  return async_is_stop_command_given.load(std::memory_order_relaxed) || search_node_budget_spent();
+  if (!async_is_stop_command_given.load(std::memory_order_relaxed) && !search_node_budget_spent())
+      [[likely]]
+    return false;
+  return !this_search->finish_iteration;
 }
 
 inline void note_ply(int ply) {
