@@ -13,6 +13,8 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "engine_process.h"
+#include "movegen/makemove.h"
+#include "movegen/movegen.h"
 #include "search/async.h"
 #include "search/iterative.h"
 #include "search/moveclass.h"
@@ -516,6 +518,72 @@ TEST(StrongUci, FirstIterationEndsWhole) {
       EXPECT_EQ(pairs[0].first, c.best) << c.options << c.go << "\n" << join(e.lines);
     }
     EXPECT_TRUE(legal_in(c.fen, pairs[0].first)) << c.go << "\n" << join(e.lines);
+  }
+}
+
+// The words after " pv " of an info line.
+std::vector<std::string> pv_of(const std::string& line) {
+  std::vector<std::string> moves;
+  const size_t at = line.find(" pv ");
+  if (at == std::string::npos) return moves;
+  std::istringstream in(line.substr(at + 4));
+  for (std::string m; in >> m;) moves.push_back(m);
+  return moves;
+}
+
+// Plays `pv` from `fen`: the number of moves that were legal in turn; `end` is the position
+// reached.
+size_t legal_prefix(const char* fen, const std::vector<std::string>& pv, Board* end) {
+  *end = parsing_from_fen_text(fen);
+  size_t n = 0;
+  for (; n < pv.size(); n++) {
+    const Move move = parsing_move_from_uci(pv[n].c_str());
+    if (move == MOVE_NONE || !parsing_is_valid_move(end, move)) break;
+    makemove_makef(end, move);
+  }
+  return n;
+}
+
+// The principal variation is the one the search found, whole, with helpers beside it too: every
+// move legal, as long as half the depth unless the game ends there, and the ponder move its
+// second move.
+TEST(StrongUci, PrincipalVariationsAreWhole) {
+  const char* const MIDDLE = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+  const struct {
+    const char* options;
+    const char* fen;
+    const char* go;
+  } cases[] = {
+      {"", START, "go depth 12"},
+      {"setoption name Threads value 4\n", START, "go depth 14"},
+      {"setoption name Threads value 4\nsetoption name MultiPV value 3\n", MIDDLE, "go depth 12"},
+      {"setoption name MultiPV value 3\nsetoption name Standard Info value true\n", MIDDLE,
+       "go depth 11"},
+      {"setoption name Threads value 3\n", "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "go depth 8"},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    e.send(std::string(STRONG) + c.options + "position fen " + c.fen + "\n" + c.go + "\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, 60000)) << c.go << "\n" << join(e.lines);
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    std::vector<std::string> last;
+    for (const std::string& l : e.lines) {
+      if (l.rfind("info depth ", 0) != 0 || l.find(" pv ") == std::string::npos) continue;
+      const int depth = std::stoi(l.substr(11));
+      const std::vector<std::string> pv = pv_of(l);
+      Board end;
+      ASSERT_EQ(legal_prefix(c.fen, pv, &end), pv.size()) << c.options << l;
+      uint32_t list[MAX_MOVES];
+      const bool over = movegen_generate_all(&end, list) == 0 || end.halfmove_clock >= 100;
+      if (!over) {
+        EXPECT_GE(static_cast<int>(pv.size()), depth / 2) << c.options << l;
+      }
+      if (l.find(" multipv ") == std::string::npos || l.find(" multipv 1 ") != std::string::npos)
+        last = pv;
+    }
+    ASSERT_GE(last.size(), 2u) << join(e.lines);
+    EXPECT_EQ(e.lines.back(), "bestmove " + last[0] + " ponder " + last[1]) << join(e.lines);
   }
 }
 

@@ -525,10 +525,19 @@ void walk_pv(OutputText& out, Board* board, Move move, uint8_t depth, bool blank
   makemove_takebackf(board, move);
 }
 
+// The variation a search kept, blank between moves.
+void print_moves(OutputText& out, const Move* pv, unsigned length) {
+  char text[MOVE_TEXT_ROOM];
+  for (unsigned i = 0; i < length; i++) {
+    if (i > 0) out.text(" ");
+    out.text(parsing_move_to_text(pv[i], text));
+  }
+}
+
 // "info depth D seldepth S score cp X|mate N nodes N nps N hashfull H time T pv ...", the
 // counts those of the whole search so far; a root without moves has no "pv".
 void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t score, Move move,
-                         unsigned multipv, int mate_plies) {
+                         unsigned multipv, int mate_plies, const Move* pv, unsigned pv_length) {
   const uint64_t nodes = search_nodes();
   const int64_t elapsed = clock_now_ms() - search_state.search_start;
   out.printf("info depth %d seldepth %d ", depth, std::max<int>(depth, search_state.seldepth));
@@ -547,14 +556,18 @@ void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t s
     out.printf(" tbhits %llu", static_cast<unsigned long long>(tablebases_hits()));
   if (move == 0) return;
   out.text(" pv ");
-  walk_pv(out, board, move, depth, false);
+  if (pv)
+    print_moves(out, pv, pv_length);
+  else
+    walk_pv(out, board, move, depth, false);
 }
 
 }  // namespace
 
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
-                        uint16_t move, int64_t start_ms, unsigned multipv, int mate_plies) {
+                        uint16_t move, int64_t start_ms, unsigned multipv, int mate_plies,
+                        const Move* pv, unsigned pv_length) {
   const int64_t now = clock_now_ms();
   const int64_t elapsed = now - start_ms;
   const uint64_t nodes = search_reported_nodes();
@@ -562,26 +575,29 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
   // Collected whole, so the command thread's replies ("readyok") never land inside it.
   OutputText out;
   if (search_standard_info) {
-    print_standard_info(out, board, depth, score, move, multipv, mate_plies);
+    print_standard_info(out, board, depth, score, move, multipv, mate_plies, pv, pv_length);
   } else {
     out.printf("info depth %d ", depth);
     if (multipv != 0) out.printf("multipv %u ", multipv);
     out.printf("score cp %d nodes %llu nps %llu pv ", score, static_cast<unsigned long long>(nodes),
                static_cast<unsigned long long>(nps));
-    parsing_printpv(out, board, move, depth);
+    if (pv)
+      print_moves(out, pv, pv_length);
+    else
+      parsing_printpv(out, board, move, depth);
   }
   out.text("\n");
   out.write();
   result.move = move;
-  result.ponder = search_reply_move<color>(board, move);
+  result.ponder = pv && pv_length >= 2 ? pv[1] : search_reply_move<color>(board, move);
   result.score = score;
   result.time = elapsed;
 }
 
 template void search_set_results<WHITE, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t, unsigned, int);
+                                              int64_t, unsigned, int, const Move*, unsigned);
 template void search_set_results<BLACK, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t, unsigned, int);
+                                              int64_t, unsigned, int, const Move*, unsigned);
 
 void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth) {
   if (depth == 0) return;

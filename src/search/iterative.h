@@ -26,10 +26,12 @@ Move search_iterative(const Board* board, uint8_t max_depth, bool report);
 
 // One info line (for MultiPV line `multipv`, 0 without MultiPV) and the result it gives:
 // `mate_plies` is the plies to the mate of a mate score (-1 for none), which Standard Info
-// prints as "score mate N".
+// prints as "score mate N". The variation is `pv` (`pv_length` moves from `move`) when the
+// search kept one, else the table's line; the ponder move is its second move.
 template <unsigned color, bool always_true>
 void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
-                        uint16_t move, int64_t start, unsigned multipv = 0, int mate_plies = -1);
+                        uint16_t move, int64_t start, unsigned multipv = 0, int mate_plies = -1,
+                        const Move* pv = nullptr, unsigned pv_length = 0);
 
 // The table's move in the position after `move`, when it is legal there (the ponder move); 0
 // without one. Refreshes that entry.

@@ -59,11 +59,35 @@ int mate_plies(int score) {
 // The search was asked to stop and may: not while its first iteration must finish.
 bool stopped() { return async_is_stop_command_given.load() && !this_search->finish_iteration; }
 
-// One root move's line of an iteration and its score.
+// One root move's line of an iteration: its score and its principal variation.
 struct RootLine {
   Move move;
   int score;
+  Move pv[STRONG_MAX_PLY];
+  int pv_length;
 };
+
+// The line of the root's best move as the search left it: its variation when the root's row
+// begins with it (the last pass found it), the move alone otherwise.
+RootLine line_of(const StrongPly* root, int score) {
+  RootLine line{root->best_root, score, {}, 1};
+  line.pv[0] = root->best_root;
+  if (root->pv_length > 0 && root->pv[0] == root->best_root) {
+    std::copy(root->pv, root->pv + root->pv_length, line.pv);
+    line.pv_length = root->pv_length;
+  }
+  return line;
+}
+
+// The info line of `line` (MultiPV line `multipv`, 0 without MultiPV).
+template <unsigned color>
+void report_line(SearchResult& result, Board* copy, int depth, const RootLine& line,
+                 unsigned multipv, int64_t search_start) {
+  search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth),
+                                  reported_score(line.score), line.move, search_start, multipv,
+                                  mate_plies(line.score), line.pv,
+                                  static_cast<unsigned>(line.pv_length));
+}
 
 // Aspiration windows (+93.7 +/- 27.9 Elo, 300 games): the root searched at `depth` in windows
 // around `guess`, widened until the score falls inside; `first` leads the order. The best move
@@ -125,6 +149,9 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   }
   StrongPly* root = stack_storage + STRONG_STACK_BEFORE;
   root->limits = &limits;
+  // The rows of the principal variations, one a ply from the root.
+  Move pv_rows[STRONG_MAX_PLY + 2][STRONG_MAX_PLY];
+  for (int i = 0; i < STRONG_MAX_PLY + 2; i++) root[i].pv = pv_rows[i];
 
   uint32_t moves[MAX_MOVES];
   const unsigned n = search_keep_listed(moves, movegen_generate<color, true>(copy, moves), limits);
@@ -135,7 +162,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   const unsigned count = multi ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n) : 1;
   // The lines of the last whole iteration, best first; each line's guess for the next one.
   RootLine lines[MAX_MOVES];
-  for (unsigned i = 0; i < count; i++) lines[i] = {0, 0};
+  for (unsigned i = 0; i < count; i++) lines[i] = {0, 0, {}, 0};
   Move chosen[MAX_MOVES];
 
   int score = 0;
@@ -159,29 +186,29 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     if (stopped()) {
       // That move gets its line, so that the last line begins with the answer.
       if (report && !multi && best_move != previous)
-        search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth),
-                                        s16(root->best_root_score), best_move, search_start, 0,
-                                        mate_plies(root->best_root_score));
+        report_line<color>(result, copy, depth, line_of(root, root->best_root_score), 0,
+                           search_start);
       break;
     }
     if (multi) {
       RootLine found[MAX_MOVES];
-      found[0] = {root->best_root, s};
+      found[0] = line_of(root, s);
       chosen[0] = root->best_root;
       unsigned done = 1;
       for (; done < count; done++) {
         root->skip = chosen;
         root->skip_count = done;
         // The best line of the last iteration not yet chosen leads, its score the guess.
-        RootLine lead = {0, s};
+        const RootLine* lead = nullptr;
         for (unsigned i = 0; i < count && lines[i].move != 0; i++)
           if (std::find(chosen, chosen + done, lines[i].move) == chosen + done) {
-            lead = lines[i];
+            lead = &lines[i];
             break;
           }
-        const int line_score = aspiration_search<color>(copy, root, depth, lead.score, lead.move);
+        const int line_score = aspiration_search<color>(copy, root, depth, lead ? lead->score : s,
+                                                        lead ? lead->move : 0);
         if (stopped()) break;
-        found[done] = {root->best_root, line_score};
+        found[done] = line_of(root, line_score);
         chosen[done] = root->best_root;
       }
       root->skip_count = 0;
@@ -193,6 +220,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       score = lines[0].score;
     } else {
       score = s;
+      lines[0] = line_of(root, s);
     }
     if (helper != 0) continue;
     if (best_score_seen < score) best_score_seen = score;
@@ -201,10 +229,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     if (report) {
       SearchResult other;
       for (unsigned i = 0; i < count; i++)
-        search_set_results<color, true>(
-            i == 0 ? result : other, copy, static_cast<uint8_t>(depth),
-            reported_score(multi ? lines[i].score : score), multi ? lines[i].move : best_move,
-            search_start, multi ? i + 1 : 0, mate_plies(multi ? lines[i].score : score));
+        report_line<color>(i == 0 ? result : other, copy, depth, lines[i], multi ? i + 1 : 0,
+                           search_start);
     }
     if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
     if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&

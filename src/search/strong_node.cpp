@@ -198,6 +198,17 @@ void reward_quiets(const Board* board, StrongPly* stack, int depth, Move best, c
   if (stack[-1].piece_to >= 0) h.counter[stack[-1].piece_to] = best;
 }
 
+// `move` leads the node's principal variation, followed by the child's when the child was
+// searched with an open window (its row is then this search's).
+inline void update_pv(StrongPly* stack, Move move, bool with_child) {
+  stack->pv[0] = move;
+  int n = 1;
+  if (with_child)
+    for (int i = 0; i < stack[1].pv_length && n < STRONG_MAX_PLY; i++)
+      stack->pv[n++] = stack[1].pv[i];
+  stack->pv_length = n;
+}
+
 // Plays a move and fills the ply record; the derived maps are then those of the new position.
 // Returns the fifty-move clock for unplay: take back cannot always rebuild it.
 template <unsigned color>
@@ -298,6 +309,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   const bool root = ply == 0;
   const bool pv = beta - alpha > 1;
   const Move excluded = stack->excluded;
+  if (pv) stack->pv_length = 0;
   if (depth <= 0) return quiesce<color>(board, stack, alpha, beta);
   count_node();
   if (stopping()) return 0;
@@ -518,6 +530,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     // Step 11. Principal-variation search: the first move with the full window, the others with
     // a null window, reduced when late, searched again when they beat alpha.
     int s;
+    bool open_child = searched == 1;  // the move's last search had this node's window
     if (searched == 1) {
       s = -strong_search<them>(board, stack + 1, new_depth, -beta, -alpha, !pv && !cut);
     } else {
@@ -548,6 +561,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
       if (s > alpha && s < beta && pv) {
         makemove_genmaps(board);
         s = -strong_search<them>(board, stack + 1, new_depth, -beta, -alpha, false);
+        open_child = true;
       }
     }
     unplay<color>(board, move, clock);
@@ -557,6 +571,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
       best = s;
       if (s > alpha) {
         best_move = move;
+        if (pv) update_pv(stack, move, open_child);
         if (root) {
           stack->best_root = move;
           stack->best_root_score = s;

@@ -34,6 +34,10 @@ struct StrongPly {
   // At the root: moves left out, those of the lines MultiPV has already found.
   const Move* skip = nullptr;
   unsigned skip_count = 0;
+  // The principal variation from here as this node's search found it (a row of STRONG_MAX_PLY
+  // moves, kept at nodes searched with an open window; empty elsewhere).
+  Move* pv = nullptr;
+  int pv_length = 0;
 };
 
 constexpr int NO_EVAL = -32000;
