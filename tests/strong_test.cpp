@@ -587,6 +587,75 @@ TEST(StrongUci, PrincipalVariationsAreWhole) {
   }
 }
 
+// A variation stops at the move that ends the game by a third occurrence of a position or the
+// fifty-move rule: for the Strong search always, for the Classic one with Standard Info. The
+// game's moves before the root count.
+TEST(StrongUci, PrincipalVariationsStopWhereTheGameEnds) {
+  const std::string shuffle = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1";
+  const char* const ROOK = "8/8/4k3/8/8/4K3/8/R7 w - - 0 1";
+  const char* const ROOK_96 = "8/8/4k3/8/8/4K3/8/R7 w - - 96 120";
+  const char* const INFO = "setoption name Standard Info value true\n";
+  // The table first filled by a search of the same position without the game before it, whose
+  // moves lead on past the end.
+  const struct {
+    const char* options;
+    const char* first_fen;
+    const char* fen;
+    std::string moves;
+    const char* go;
+  } cases[] = {
+      {STRONG, START, START, shuffle, "go depth 10"},
+      {STRONG, START, START, shuffle + " f6g8 g1f3 g8f6", "go depth 10"},
+      {INFO, START, START, shuffle, "go depth 8"},
+      {INFO, START, START, shuffle + " f6g8 g1f3", "go depth 8"},
+      {STRONG, ROOK, ROOK_96, "", "go depth 10"},
+      {INFO, ROOK, ROOK_96, "", "go depth 9"},
+      {"setoption name Standard Info value true\nsetoption name MultiPV value 3\n", ROOK, ROOK_96,
+       "", "go depth 9"},
+      {"setoption name Search value Strong\nsetoption name Threads value 3\n", ROOK, ROOK_96, "",
+       "go depth 12"},
+  };
+  for (const auto& c : cases) {
+    EngineProcess e;
+    const std::string position =
+        std::string("position fen ") + c.fen + (c.moves.empty() ? "" : " moves " + c.moves) + "\n";
+    e.send(std::string(c.options) + "position fen " + c.first_fen + "\n" + c.go + "\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, 60000)) << c.go << "\n" << join(e.lines);
+    const size_t first = e.lines.size();
+    e.send(position + c.go + "\n");
+    ASSERT_TRUE(e.read_until(is_bestmove, 60000)) << c.go << "\n" << join(e.lines);
+    e.line("quit");
+    EXPECT_EQ(e.finish(), 0);
+    std::istringstream game(c.moves);
+    std::vector<std::string> before;
+    for (std::string m; game >> m;) before.push_back(m);
+    size_t lines = 0;
+    for (size_t k = first; k < e.lines.size(); k++) {
+      const std::string& l = e.lines[k];
+      if (l.rfind("info depth ", 0) != 0 || l.find(" pv ") == std::string::npos) continue;
+      lines++;
+      const std::vector<std::string> pv = pv_of(l);
+      Board b = parsing_from_fen_text(c.fen);
+      std::vector<uint64_t> keys = {b.key()};
+      std::vector<std::string> all = before;
+      all.insert(all.end(), pv.begin(), pv.end());
+      for (size_t i = 0; i < all.size(); i++) {
+        const Move move = parsing_move_from_uci(all[i].c_str());
+        ASSERT_TRUE(parsing_is_valid_move(&b, move)) << l;
+        makemove_makef(&b, move);
+        keys.push_back(b.key());
+        const bool over =
+            b.halfmove_clock >= 100 || std::count(keys.begin(), keys.end(), b.key()) >= 3;
+        if (over && i >= before.size()) {
+          EXPECT_EQ(i + 1, all.size()) << c.options << position << l;
+          break;
+        }
+      }
+    }
+    EXPECT_GT(lines, 0u);
+  }
+}
+
 // "go mate N" stops at the first iteration that proves a mate in N moves or fewer.
 TEST(StrongUci, MateLimitStopsAtTheMate) {
   const struct {

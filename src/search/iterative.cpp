@@ -506,14 +506,32 @@ Move search_launch(const Board* board, uint8_t max_depth, bool report, RootItera
 
 namespace {
 
+constexpr int FIFTY_MOVE_PLIES = 100;
+
+// The game ends here by the fifty-move rule or a third occurrence of the position (the game's
+// moves before the root count): a variation stops at the move that reaches it.
+bool game_ends(const Board* board) {
+  if (board->halfmove_clock >= FIFTY_MOVE_PLIES) return true;
+  const uint64_t key = board->key();
+  int seen = 1;
+  for (int back = 2; back <= board->halfmove_clock && back < HISTORY_SIZE; back += 2)
+    if (board->history[static_cast<uint8_t>(board->history_index - back)].key == key && ++seen == 3)
+      return true;
+  return false;
+}
+
 // The variation from `move` along the table's moves, `depth` moves at most. The engine's own
 // lines end in a blank when the last move printed has a table reply (`blank_after_last`);
-// Standard Info lines do not.
+// Standard Info lines do not, and stop where the game ends.
 void walk_pv(OutputText& out, Board* board, Move move, uint8_t depth, bool blank_after_last) {
   char text[6];
   out.text(parsing_move_to_text(move, text));
   if (depth <= 1 && !blank_after_last) return;
   makemove_makef(board, move);
+  if (!blank_after_last && game_ends(board)) {
+    makemove_takebackf(board, move);
+    return;
+  }
   if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
     // The walk trusts the key; a move that is not legal here would come from a collision.
     if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
@@ -525,12 +543,15 @@ void walk_pv(OutputText& out, Board* board, Move move, uint8_t depth, bool blank
   makemove_takebackf(board, move);
 }
 
-// The variation a search kept, blank between moves.
-void print_moves(OutputText& out, const Move* pv, unsigned length) {
+// The variation a search kept from `board`, blank between moves, up to where the game ends.
+void print_moves(OutputText& out, const Board* board, const Move* pv, unsigned length) {
   char text[MOVE_TEXT_ROOM];
+  Board b = *board;
   for (unsigned i = 0; i < length; i++) {
     if (i > 0) out.text(" ");
     out.text(parsing_move_to_text(pv[i], text));
+    makemove_makef(&b, pv[i]);
+    if (game_ends(&b)) return;
   }
 }
 
@@ -557,7 +578,7 @@ void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t s
   if (move == 0) return;
   out.text(" pv ");
   if (pv)
-    print_moves(out, pv, pv_length);
+    print_moves(out, board, pv, pv_length);
   else
     walk_pv(out, board, move, depth, false);
 }
@@ -582,7 +603,7 @@ void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16
     out.printf("score cp %d nodes %llu nps %llu pv ", score, static_cast<unsigned long long>(nodes),
                static_cast<unsigned long long>(nps));
     if (pv)
-      print_moves(out, pv, pv_length);
+      print_moves(out, board, pv, pv_length);
     else
       parsing_printpv(out, board, move, depth);
   }
