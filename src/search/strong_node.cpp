@@ -369,7 +369,8 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
                                                      : exact;
       if (bound == exact || (bound == lower_bound ? v >= beta : v <= alpha)) {
         const int stored = depth + 6 < STRONG_MAX_PLY ? depth + 6 : STRONG_MAX_PLY - 1;
-        transpositions_put(key, static_cast<uint8_t>(stored), to_table(v, ply), 0, bound);
+        transpositions_put(key, static_cast<uint8_t>(stored), to_table(v, ply), 0,
+                           bound | TT_STRONG);
         return v;
       }
       if (pv && bound == lower_bound) {
