@@ -42,8 +42,7 @@ std::vector<std::string> tokens_of(const std::string& line) {
   std::vector<char> copy(line.begin(), line.end());
   copy.push_back('\0');
   std::vector<char*> cut(uci_count_tokens(copy.data()));
-  const int count =
-      uci_tokenize(copy.data(), cut.data(), static_cast<int>(cut.size()), TokenForm::command);
+  const int count = uci_tokenize(copy.data(), cut.data(), static_cast<int>(cut.size()));
   return std::vector<std::string>(cut.begin(), cut.begin() + count);
 }
 

@@ -37,6 +37,14 @@ std::string position_after(const std::string& commands) {
 
 bool is_bestmove(const std::string& l) { return l.rfind("bestmove", 0) == 0; }
 
+int deepest_info(const EngineProcess& e) {
+  int deepest = 0;
+  for (const std::string& l : e.lines)
+    if (l.rfind("info depth ", 0) == 0 && l.find("currmove") == std::string::npos)
+      deepest = std::max(deepest, std::stoi(l.substr(11)));
+  return deepest;
+}
+
 // --- Clocked allotment ------------------------------------------------------------------------
 
 struct AllotmentCase {
@@ -204,34 +212,36 @@ TEST(Uci, Identity) {
   EXPECT_EQ(e.replies(), expected);
 }
 
-std::vector<std::string> tokens_of(const char* line, int slots, TokenForm form) {
+std::vector<std::string> tokens_of(const char* line, int slots) {
   std::vector<char> copy(line, line + std::char_traits<char>::length(line) + 1);
   std::vector<char*> cut(static_cast<size_t>(slots));
-  const int n = uci_tokenize(copy.data(), cut.data(), slots, form);
+  const int n = uci_tokenize(copy.data(), cut.data(), slots);
   return std::vector<std::string>(cut.begin(), cut.begin() + n);
 }
 
-TEST(Tokenize, CommandAndRawForms) {
+TEST(Tokenize, AnyWhiteSpaceSeparates) {
   using V = std::vector<std::string>;
   struct Case {
     const char* line;
     int slots;
-    V command, raw;
+    V tokens;
   } cases[] = {
-      {"go depth 5\n", 8, {"go", "depth", "5"}, {"go", "depth", "5\n"}},
-      {"go depth 5 \n", 8, {"go", "depth", "5"}, {"go", "depth", "5", "\n"}},
-      {"  a   b  ", 8, {"a", "b"}, {"a", "b"}},
-      {"\ta\t b\r\n", 8, {"\ta", "b"}, {"\ta\t", "b\r\n"}},
-      {" \t \n", 8, {}, {"\t", "\n"}},
-      {"", 8, {}, {}},
-      {"a b c d", 2, {"a", "b"}, {"a", "b"}},
-      // A token of white space only takes no slot in the command form.
-      {"a \t b c", 2, {"a", "b"}, {"a", "\t"}},
-      {"e4;\n", 4, {"e4;"}, {"e4;\n"}},
+      {"go depth 5\n", 8, {"go", "depth", "5"}},
+      {"go depth 5 \n", 8, {"go", "depth", "5"}},
+      {"  a   b  ", 8, {"a", "b"}},
+      {"\ta\t b\r\n", 8, {"a", "b"}},
+      {" \t \n", 8, {}},
+      {"", 8, {}},
+      {"a b c d", 2, {"a", "b"}},
+      {"a \t b c", 2, {"a", "b"}},
+      {"e4;\n", 4, {"e4;"}},
+      {"go\tdepth\v5\fx\ry", 8, {"go", "depth", "5", "x", "y"}},
+      // Bytes of 128 and above are no white space.
+      {"a\240b \205c", 8, {"a\240b", "\205c"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tokens_of(c.line, c.slots, TokenForm::command), c.command) << c.line;
-    EXPECT_EQ(tokens_of(c.line, c.slots, TokenForm::raw), c.raw) << c.line;
+    EXPECT_EQ(tokens_of(c.line, c.slots), c.tokens) << c.line;
+    EXPECT_EQ(uci_count_tokens(c.line), tokens_of(c.line, 64).size()) << c.line;
   }
 }
 
@@ -242,7 +252,7 @@ TEST(Uci, TokenisingAndDispatch) {
   } cases[] = {
       {"isready\n", 1},       {"isready \n", 1},    {"isready\r\n", 1},
       {"   isready   \n", 1}, {"foo isready\n", 1}, {"foo bar isready isready\n", 1},
-      {"ISREADY\n", 0},       {"\tisready\n", 0},   {"\n", 0},
+      {"ISREADY\n", 0},       {"\tisready\n", 1},   {"\n", 0},
       {"    \n", 0},          {"foo\n", 0},         {"foo quit\nisready\n", 0},
       {"quit\nisready\n", 0}, {"isready", 1},
   };
@@ -252,6 +262,40 @@ TEST(Uci, TokenisingAndDispatch) {
     EXPECT_EQ(e.count_prefix("readyok"), c.readyok) << c.input;
     EXPECT_EQ(e.replies().size(), c.readyok) << c.input << join(e.lines);
   }
+}
+
+// Tabs and the other white space separate tokens as blanks do, in every command.
+TEST(Uci, AnyWhiteSpaceSeparatesTokens) {
+  const struct {
+    const char* input;
+    const char* wanted;  // a line of the output
+    int depth;           // the deepest "info depth", 0 for no search
+  } rows[] = {
+      {"go\tdepth 5\n", nullptr, 5},
+      {"go depth\t5\n", nullptr, 5},
+      {"go\vdepth\f4\r\n", nullptr, 4},
+      {"position startpos\tmoves e2e4\nd\n",
+       "fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0", 0},
+      {"position\tfen 4k3/8/8/8/8/8/8/4K3\tb - - 7\t9\nd\n", "fen: 4k3/8/8/8/8/8/8/4K3 b - - 7", 0},
+      {"setoption\tname Hash\tvalue 1\ntt status\n", "entries = 0/65536 (0%)", 0},
+  };
+  for (const auto& r : rows) {
+    EngineProcess e;
+    e.send(r.input);
+    if (r.depth > 0) {
+      ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.input;
+    }
+    EXPECT_EQ(e.finish(), 0) << r.input;
+    if (r.wanted) {
+      EXPECT_EQ(e.count_prefix(r.wanted), 1u) << r.input << join(e.lines);
+    }
+    EXPECT_EQ(deepest_info(e), r.depth) << r.input;
+    EXPECT_EQ(e.count_prefix("bestmove"), r.depth > 0 ? 1u : 0u) << r.input;
+  }
+  // An option value read across a tab is checked as any other.
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e, "setoption name Threads\tvalue 0\nisready\n"), 1);
+  EXPECT_EQ(e.lines.back(), "threads were too few 0 vs min 1");
 }
 
 TEST(Uci, LongLines) {
@@ -529,14 +573,6 @@ TEST(Uci, MalformedPositionTextIsFatal) {
 }
 
 // --- Go ---------------------------------------------------------------------------------------
-
-int deepest_info(const EngineProcess& e) {
-  int deepest = 0;
-  for (const std::string& l : e.lines)
-    if (l.rfind("info depth ", 0) == 0 && l.find("currmove") == std::string::npos)
-      deepest = std::max(deepest, std::stoi(l.substr(11)));
-  return deepest;
-}
 
 TEST(Go, DepthLimitedForms) {
   struct Case {
