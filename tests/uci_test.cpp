@@ -1040,6 +1040,43 @@ TEST(GoLimits, FiftyMoveRuleInsideTheSearch) {
   EXPECT_TRUE(best.rfind("bestmove a2a3", 0) == 0 || best.rfind("bestmove a2a4", 0) == 0) << best;
 }
 
+// The score of the last "info depth" line, a mate as +-100000.
+int last_score(const EngineProcess& e) {
+  int score = 0;
+  for (const std::string& l : e.lines) {
+    if (l.rfind("info depth ", 0) != 0) continue;
+    const size_t cp = l.find(" score cp "), mate = l.find(" score mate ");
+    if (cp != std::string::npos) score = std::stoi(l.substr(cp + 10));
+    if (mate != std::string::npos) score = std::stoi(l.substr(mate + 12)) > 0 ? 100000 : -100000;
+  }
+  return score;
+}
+
+TEST(GoLimits, MateWinsOverTheFiftyMoveRule) {
+  // The move that mates is the hundredth ply without a capture or pawn move, or comes later
+  // still: the mate stands, in both searches. A check that does not mate is still a draw.
+  const struct {
+    const char* fen;
+    const char* best;
+  } rows[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 99 80", "bestmove d1d8"},
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 150 80", "bestmove d1d8"},
+      {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 99 80", "bestmove d8d1"},
+  };
+  for (const auto& r : rows)
+    for (const char* search : {"Classic", "Strong"}) {
+      EngineProcess e;
+      e.line(std::string("setoption name Search value ") + search);
+      e.line(std::string("position fen ") + r.fen);
+      e.line("go depth 6");
+      ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.fen << " " << search;
+      e.line("quit");
+      EXPECT_EQ(e.finish(), 0);
+      EXPECT_EQ(e.lines.back(), r.best) << r.fen << " " << search << "\n" << join(e.lines);
+      EXPECT_GE(last_score(e), 9999) << r.fen << " " << search;
+    }
+}
+
 // --- Options: case, Clear Hash, Standard Info -------------------------------------------------
 
 TEST(Options, NamesAndCheckValuesIgnoreCase) {
