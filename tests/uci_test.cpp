@@ -1077,6 +1077,39 @@ TEST(GoLimits, MateWinsOverTheFiftyMoveRule) {
     }
 }
 
+TEST(GoLimits, HalfmoveClocksPastTheFiftyMoveCountAreHeld) {
+  // King and queen against king: a draw once fifty moves have passed, lost for Black before.
+  const struct {
+    const char* clock;
+    const char* shown;  // the end of the "fen:" line
+    bool drawn;
+  } rows[] = {
+      {"260 200", " b - - 260", true},
+      {"256", " b - - 256", true},
+      {"150", " b - - 150", true},
+      {"4", " b - - 4", false},
+  };
+  for (const auto& r : rows)
+    for (const char* search : {"Classic", "Strong"}) {
+      EngineProcess e;
+      e.line(std::string("setoption name Search value ") + search);
+      e.line(std::string("position fen 8/8/8/4k3/8/8/8/3QK3 b - - ") + r.clock);
+      e.line("d");
+      e.line("go depth 6");
+      ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.clock << " " << search;
+      e.line("quit");
+      EXPECT_EQ(e.finish(), 0);
+      EXPECT_EQ(e.count_prefix(std::string("fen: 8/8/8/4k3/8/8/8/3QK3") + r.shown), 1u)
+          << r.clock << "\n"
+          << join(e.lines);
+      if (r.drawn) {
+        EXPECT_EQ(last_score(e), 0) << r.clock << " " << search;
+      } else {
+        EXPECT_LT(last_score(e), -500) << r.clock << " " << search;
+      }
+    }
+}
+
 // --- Options: case, Clear Hash, Standard Info -------------------------------------------------
 
 TEST(Options, NamesAndCheckValuesIgnoreCase) {
