@@ -344,6 +344,35 @@ TEST(ThreadsEngine, QuitOrEndOfInputDuringAThreadedSearch) {
   EXPECT_EQ(e.count_prefix("readyok"), 0u);
 }
 
+// A search runs until its answer is out: an option it reads while printing that answer is not
+// changed under it (a data race the ThreadSanitizer build reports). Each short search is
+// followed by a burst of option lines, so that some of them come as it ends.
+TEST(ThreadsEngine, OptionsWaitForTheAnswerLine) {
+  constexpr int ROUNDS = 30, BURST = 20;
+  for (const char* threads : {"1", "3"}) {
+    EngineProcess e;
+    e.line(std::string("setoption name Threads value ") + threads);
+    for (int i = 0; i < ROUNDS; i++) {
+      std::string lines = "go depth 1\n";
+      for (int j = 0; j < BURST; j++)
+        lines +=
+            std::string("setoption name Standard Info value ") + (j % 2 ? "true" : "false") + "\n";
+      e.send(lines + "isready\n");
+      ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << threads << " round " << i;
+    }
+    e.line("stop");
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << threads;
+    e.drain(300);
+    e.line("quit");
+    EXPECT_EQ(e.finish(WAIT_MS), 0) << threads;
+    // Each "go" either searched and answered once or was refused under the search before it.
+    EXPECT_EQ(e.count_prefix("bestmove") + e.count_prefix("info string go ignored"),
+              static_cast<size_t>(ROUNDS))
+        << threads;
+  }
+}
+
 TEST(ThreadsEngine, PerftReportIsTheSameWithThreads) {
   std::vector<std::string> one;
   for (const char* threads : {"1", "4"}) {
