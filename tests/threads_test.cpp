@@ -344,6 +344,39 @@ TEST(ThreadsEngine, QuitOrEndOfInputDuringAThreadedSearch) {
   EXPECT_EQ(e.count_prefix("readyok"), 0u);
 }
 
+// The diagnostics that share work among the helper threads wait for an idle engine: under a
+// search they are refused, and the command loop goes on reading "stop".
+TEST(ThreadsEngine, PoolDiagnosticsAreRefusedUnderASearch) {
+  const struct {
+    const char* line;
+    const char* refusal;
+  } rows[] = {
+      {"perft 3", "info string perft ignored: search running"},
+      {"perft", "info string perft ignored: search running"},
+      {"test p", "info string test ignored: search running"},
+  };
+  for (const char* threads : {"2", "4"})
+    for (const char* go : {"go infinite", "go depth 60", "go wtime 100000 btime 100000"})
+      for (const auto& r : rows) {
+        EngineProcess e;
+        e.line(std::string("setoption name Threads value ") + threads);
+        e.line(go);
+        e.line(r.line);
+        e.line("isready");
+        ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << threads << " " << go << " " << r.line;
+        e.line("stop");
+        ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.line;
+        // Between searches it runs, with the pool.
+        e.line("perft 3");
+        ASSERT_TRUE(e.read_prefix("total = 8902", WAIT_MS)) << r.line;
+        e.line("quit");
+        EXPECT_EQ(e.finish(WAIT_MS), 0);
+        EXPECT_EQ(e.count_prefix(r.refusal), 1u) << r.line;
+        EXPECT_EQ(e.count_prefix("total = "), 1u) << r.line;
+        EXPECT_EQ(e.count_prefix("bestmove"), 1u) << r.line;
+      }
+}
+
 // A search runs until its answer is out: an option it reads while printing that answer is not
 // changed under it (a data race the ThreadSanitizer build reports). Each short search is
 // followed by a burst of option lines, so that some of them come as it ends.

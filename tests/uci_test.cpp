@@ -1259,10 +1259,20 @@ TEST(Diagnostics, DoRefusesIllegalMoveTexts) {
             position_after("position startpos moves e2e4 e7e5 g1f3\n"));
 }
 
-TEST(Diagnostics, DoWaitsForASearchWithALimit) {
-  for (const char* go : {"go depth 4", "go movetime 300", "go wtime 5000 btime 5000"}) {
+// "do" without a move is refused under every search, so that "stop" is always read; once the
+// answer is out it plays that search's move.
+TEST(Diagnostics, DoWithoutMoveIsRefusedUnderASearchAndPlaysItsMoveAfter) {
+  for (const char* go :
+       {"go depth 40", "go movetime 300", "go wtime 5000 btime 5000", "go infinite"}) {
     EngineProcess e;
-    e.send(std::string(go) + "\ndo\nd\n");
+    e.line(go);
+    e.line("do");
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << go;
+    EXPECT_EQ(e.count_prefix("info string do ignored: search running"), 1u) << go << join(e.lines);
+    e.line("stop");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << go;
+    e.send("do\nd\n");
     EXPECT_EQ(e.finish(), 0);
     ASSERT_EQ(e.count_prefix("bestmove"), 1u) << go;
     std::string best;
@@ -1273,7 +1283,7 @@ TEST(Diagnostics, DoWaitsForASearchWithALimit) {
     for (const std::string& l : e.lines)
       if (l.rfind("fen: ", 0) == 0) fen = l;
     EXPECT_NE(expected.find(fen + "\n"), std::string::npos) << go << "\n" << expected << fen;
-    EXPECT_EQ(e.count_prefix("info string"), 0u) << go;
+    EXPECT_EQ(e.count_prefix("info string"), 1u) << go;
   }
 }
 
