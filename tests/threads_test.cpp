@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -374,6 +375,49 @@ TEST(ThreadsEngine, PoolDiagnosticsAreRefusedUnderASearch) {
         EXPECT_EQ(e.count_prefix(r.refusal), 1u) << r.line;
         EXPECT_EQ(e.count_prefix("total = "), 1u) << r.line;
         EXPECT_EQ(e.count_prefix("bestmove"), 1u) << r.line;
+      }
+}
+
+// A sanitizer's report ends the engine with a status of its own, apart from a fatal check's 1.
+class SanitizerReportStatus {
+ public:
+  SanitizerReportStatus() {
+    const char* old = getenv("ASAN_OPTIONS");
+    saved_ = old ? old : "";
+    had_ = old != nullptr;
+    setenv("ASAN_OPTIONS", (saved_ + (had_ ? ":" : "") + "exitcode=66").c_str(), 1);
+  }
+  ~SanitizerReportStatus() {
+    if (had_)
+      setenv("ASAN_OPTIONS", saved_.c_str(), 1);
+    else
+      unsetenv("ASAN_OPTIONS");
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+// A fatal line under a search ends the process with its message and status, and nothing of the
+// search threads may outlive what they use.
+TEST(ThreadsEngine, FatalLineDuringASearchEndsCleanly) {
+  const SanitizerReportStatus status;
+  for (const char* threads : {"1", "4"})
+    for (const char* search : {"Classic", "Strong"})
+      for (const char* go : {"go infinite", "go wtime 100000 btime 100000"}) {
+        EngineProcess e;
+        e.line(std::string("setoption name Threads value ") + threads);
+        e.line(std::string("setoption name Search value ") + search);
+        e.line(go);
+        // The helpers are well into their search.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        e.line("perft x");
+        e.line("isready");
+        EXPECT_EQ(e.finish(WAIT_MS), 1) << threads << " " << search << " " << go;
+        ASSERT_FALSE(e.lines.empty());
+        EXPECT_EQ(e.lines.back(), "'x' was not a digit") << threads << " " << search << " " << go;
+        EXPECT_EQ(e.count_prefix("readyok"), 0u);
       }
 }
 
