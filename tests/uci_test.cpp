@@ -298,6 +298,40 @@ TEST(Uci, AnyWhiteSpaceSeparatesTokens) {
   EXPECT_EQ(e.lines.back(), "threads were too few 0 vs min 1");
 }
 
+// The machine's memory available now, in MiB (0 when unknown).
+long available_mib() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string word;
+  long kib = 0;
+  while (meminfo >> word)
+    if (word == "MemAvailable:" && meminfo >> kib) break;
+  return kib / 1024;
+}
+
+// A table the machine cannot give now is refused before anything is touched; the old table and
+// its entries stay.
+TEST(Uci, HashLargerThanTheAvailableMemoryIsRefused) {
+  const long mib = available_mib() + 1;
+  if (mib <= 1 || mib > 32766) GTEST_SKIP() << "available memory " << mib << " MiB";
+  EngineProcess e;
+  e.line("setoption name Hash value 1");
+  e.line("go depth 4");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("setoption name Hash value " + std::to_string(mib));
+  e.line("tt status");
+  ASSERT_TRUE(e.read_prefix("entries = ", WAIT_MS));
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("info string hash of " + std::to_string(mib) +
+                           " MiB could not be allocated, table kept"),
+            1u)
+      << join(e.lines);
+  std::string entries;
+  for (const std::string& l : e.lines)
+    if (l.rfind("entries = ", 0) == 0) entries = l;
+  EXPECT_NE(entries.rfind("entries = 0/", 0), 0u) << entries;
+  EXPECT_NE(entries.find("/65536 "), std::string::npos) << entries;
+}
+
 TEST(Uci, LongLines) {
   std::string junk511, junk512;
   for (int i = 0; i < 511; i++) junk511 += "x ";
