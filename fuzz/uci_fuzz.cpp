@@ -21,9 +21,9 @@ namespace {
 // A small table keeps "ucinewgame" and the maintenance pass cheap.
 constexpr int TABLE_MB = 1;
 constexpr long HASH_MB_ALLOWED = 4;
-// "do" waits for a search that ends by a limit of its own: clock values stay small enough for
-// every allotment to be a few tens of milliseconds (far below the 251 ms that start the
-// maintenance pass, which "tt clean" reaches), and fixed depths stay shallow.
+// Searches stay short, as commands that need an idle engine wait for one stopped: clock values
+// stay small enough for every allotment to be a few tens of milliseconds (far below the 251 ms that
+// start the maintenance pass, which "tt clean" reaches), and fixed depths stay shallow.
 constexpr long CLOCK_MS_ALLOWED = 50;
 constexpr long SEARCH_DEPTH_ALLOWED = 3;
 constexpr unsigned long long SEARCH_NODES_ALLOWED = 20000;
@@ -42,8 +42,7 @@ std::vector<std::string> tokens_of(const std::string& line) {
   std::vector<char> copy(line.begin(), line.end());
   copy.push_back('\0');
   std::vector<char*> cut(uci_count_tokens(copy.data()));
-  const int count =
-      uci_tokenize(copy.data(), cut.data(), static_cast<int>(cut.size()), TokenForm::command);
+  const int count = uci_tokenize(copy.data(), cut.data(), static_cast<int>(cut.size()));
   return std::vector<std::string>(cut.begin(), cut.begin() + count);
 }
 
@@ -94,7 +93,7 @@ bool allowed(const std::string& line, bool* hash_changed) {
       return static_cast<uint8_t>(number(t[2]) % 256) <= SEARCH_DEPTH_ALLOWED;
     for (size_t i = 1; i + 1 < t.size(); i++) {
       const std::string& k = t[i];
-      // Depth and node limits anywhere on the line end the search, so "do" waits for them.
+      // Depth and node limits anywhere on the line end the search.
       const bool digits = t[i + 1][0] >= '0' && t[i + 1][0] <= '9';
       if (k == "depth" && digits &&
           static_cast<uint8_t>(number(t[i + 1]) % 256) > SEARCH_DEPTH_ALLOWED)

@@ -114,21 +114,27 @@ TEST_F(Search, StalemateAndRuleDrawsScoreTheContempt) {
   }
 }
 
-TEST_F(Search, FiftyMoveRuleComesBeforeMate) {
+TEST_F(Search, MateComesBeforeTheFiftyMoveRule) {
+  // White is mated: the mate stands at any clock. Only a position that is no mate is drawn.
   const struct {
+    const char* fen;
     const char* clock;
     int16_t expected;
-  } rows[] = {{"99", -10003}, {"100", 0}, {"120", 0}};
+  } rows[] = {
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - ", "99", -10003},
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - ", "100", -10003},
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - ", "120", -10003},
+      // In check with a reply, and not in check at all: drawn.
+      {"rnb1kbnr/pppp1ppp/8/4p3/7q/5P2/PPPPP1PP/RNBQKBNR w KQkq - ", "100", 0},
+      {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - ", "100", 0},
+  };
   for (const auto& r : rows) {
-    std::string fen = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - ";
-    fen += r.clock;
-    fen += " 3";
-    Board b = read(fen.c_str());
-    EXPECT_EQ(node(b, 3, -12345, 12345), r.expected) << r.clock;
+    Board b = read((std::string(r.fen) + r.clock + " 3").c_str());
+    EXPECT_EQ(node(b, 3, -12345, 12345), r.expected) << r.fen << r.clock;
     transpositions_clear();
   }
   // A draw by rule stores nothing.
-  Board b = read("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 100 3");
+  Board b = read("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 100 3");
   node(b, 3, -12345, 12345);
   EXPECT_FALSE(table_has(b.key()));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -342,6 +343,111 @@ TEST(ThreadsEngine, QuitOrEndOfInputDuringAThreadedSearch) {
   e.send("setoption name Threads value 4\ngo wtime 100000 btime 100000\nquit\nisready\n");
   EXPECT_EQ(e.finish(WAIT_MS), 0);
   EXPECT_EQ(e.count_prefix("readyok"), 0u);
+}
+
+// The diagnostics that share work among the helper threads wait for an idle engine: under a
+// search they are refused, and the command loop goes on reading "stop".
+TEST(ThreadsEngine, PoolDiagnosticsAreRefusedUnderASearch) {
+  const struct {
+    const char* line;
+    const char* refusal;
+  } rows[] = {
+      {"perft 3", "info string perft ignored: search running"},
+      {"perft", "info string perft ignored: search running"},
+      {"test p", "info string test ignored: search running"},
+  };
+  for (const char* threads : {"2", "4"})
+    for (const char* go : {"go infinite", "go depth 60", "go wtime 100000 btime 100000"})
+      for (const auto& r : rows) {
+        EngineProcess e;
+        e.line(std::string("setoption name Threads value ") + threads);
+        e.line(go);
+        e.line(r.line);
+        e.line("isready");
+        ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << threads << " " << go << " " << r.line;
+        e.line("stop");
+        ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.line;
+        // Between searches it runs, with the pool.
+        e.line("perft 3");
+        ASSERT_TRUE(e.read_prefix("total = 8902", WAIT_MS)) << r.line;
+        e.line("quit");
+        EXPECT_EQ(e.finish(WAIT_MS), 0);
+        EXPECT_EQ(e.count_prefix(r.refusal), 1u) << r.line;
+        EXPECT_EQ(e.count_prefix("total = "), 1u) << r.line;
+        EXPECT_EQ(e.count_prefix("bestmove"), 1u) << r.line;
+      }
+}
+
+// A sanitizer's report ends the engine with a status of its own, apart from a fatal check's 1.
+class SanitizerReportStatus {
+ public:
+  SanitizerReportStatus() {
+    const char* old = getenv("ASAN_OPTIONS");
+    saved_ = old ? old : "";
+    had_ = old != nullptr;
+    setenv("ASAN_OPTIONS", (saved_ + (had_ ? ":" : "") + "exitcode=66").c_str(), 1);
+  }
+  ~SanitizerReportStatus() {
+    if (had_)
+      setenv("ASAN_OPTIONS", saved_.c_str(), 1);
+    else
+      unsetenv("ASAN_OPTIONS");
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+// A fatal line under a search ends the process with its message and status, and nothing of the
+// search threads may outlive what they use.
+TEST(ThreadsEngine, FatalLineDuringASearchEndsCleanly) {
+  const SanitizerReportStatus status;
+  for (const char* threads : {"1", "4"})
+    for (const char* search : {"Classic", "Strong"})
+      for (const char* go : {"go infinite", "go wtime 100000 btime 100000"}) {
+        EngineProcess e;
+        e.line(std::string("setoption name Threads value ") + threads);
+        e.line(std::string("setoption name Search value ") + search);
+        e.line(go);
+        // The helpers are well into their search.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        e.line("perft x");
+        e.line("isready");
+        EXPECT_EQ(e.finish(WAIT_MS), 1) << threads << " " << search << " " << go;
+        ASSERT_FALSE(e.lines.empty());
+        EXPECT_EQ(e.lines.back(), "'x' was not a digit") << threads << " " << search << " " << go;
+        EXPECT_EQ(e.count_prefix("readyok"), 0u);
+      }
+}
+
+// A search runs until its answer is out: an option it reads while printing that answer is not
+// changed under it (a data race the ThreadSanitizer build reports). Each short search is
+// followed by a burst of option lines, so that some of them come as it ends.
+TEST(ThreadsEngine, OptionsWaitForTheAnswerLine) {
+  constexpr int ROUNDS = 30, BURST = 20;
+  for (const char* threads : {"1", "3"}) {
+    EngineProcess e;
+    e.line(std::string("setoption name Threads value ") + threads);
+    for (int i = 0; i < ROUNDS; i++) {
+      std::string lines = "go depth 1\n";
+      for (int j = 0; j < BURST; j++)
+        lines +=
+            std::string("setoption name Standard Info value ") + (j % 2 ? "true" : "false") + "\n";
+      e.send(lines + "isready\n");
+      ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << threads << " round " << i;
+    }
+    e.line("stop");
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << threads;
+    e.drain(300);
+    e.line("quit");
+    EXPECT_EQ(e.finish(WAIT_MS), 0) << threads;
+    // Each "go" either searched and answered once or was refused under the search before it.
+    EXPECT_EQ(e.count_prefix("bestmove") + e.count_prefix("info string go ignored"),
+              static_cast<size_t>(ROUNDS))
+        << threads;
+  }
 }
 
 TEST(ThreadsEngine, PerftReportIsTheSameWithThreads) {

@@ -38,6 +38,14 @@ std::string position_after(const std::string& commands) {
 
 bool is_bestmove(const std::string& l) { return l.rfind("bestmove", 0) == 0; }
 
+int deepest_info(const EngineProcess& e) {
+  int deepest = 0;
+  for (const std::string& l : e.lines)
+    if (l.rfind("info depth ", 0) == 0 && l.find("currmove") == std::string::npos)
+      deepest = std::max(deepest, std::stoi(l.substr(11)));
+  return deepest;
+}
+
 // --- Clocked allotment ------------------------------------------------------------------------
 
 struct AllotmentCase {
@@ -205,34 +213,36 @@ TEST(Uci, Identity) {
   EXPECT_EQ(e.replies(), expected);
 }
 
-std::vector<std::string> tokens_of(const char* line, int slots, TokenForm form) {
+std::vector<std::string> tokens_of(const char* line, int slots) {
   std::vector<char> copy(line, line + std::char_traits<char>::length(line) + 1);
   std::vector<char*> cut(static_cast<size_t>(slots));
-  const int n = uci_tokenize(copy.data(), cut.data(), slots, form);
+  const int n = uci_tokenize(copy.data(), cut.data(), slots);
   return std::vector<std::string>(cut.begin(), cut.begin() + n);
 }
 
-TEST(Tokenize, CommandAndRawForms) {
+TEST(Tokenize, AnyWhiteSpaceSeparates) {
   using V = std::vector<std::string>;
   struct Case {
     const char* line;
     int slots;
-    V command, raw;
+    V tokens;
   } cases[] = {
-      {"go depth 5\n", 8, {"go", "depth", "5"}, {"go", "depth", "5\n"}},
-      {"go depth 5 \n", 8, {"go", "depth", "5"}, {"go", "depth", "5", "\n"}},
-      {"  a   b  ", 8, {"a", "b"}, {"a", "b"}},
-      {"\ta\t b\r\n", 8, {"\ta", "b"}, {"\ta\t", "b\r\n"}},
-      {" \t \n", 8, {}, {"\t", "\n"}},
-      {"", 8, {}, {}},
-      {"a b c d", 2, {"a", "b"}, {"a", "b"}},
-      // A token of white space only takes no slot in the command form.
-      {"a \t b c", 2, {"a", "b"}, {"a", "\t"}},
-      {"e4;\n", 4, {"e4;"}, {"e4;\n"}},
+      {"go depth 5\n", 8, {"go", "depth", "5"}},
+      {"go depth 5 \n", 8, {"go", "depth", "5"}},
+      {"  a   b  ", 8, {"a", "b"}},
+      {"\ta\t b\r\n", 8, {"a", "b"}},
+      {" \t \n", 8, {}},
+      {"", 8, {}},
+      {"a b c d", 2, {"a", "b"}},
+      {"a \t b c", 2, {"a", "b"}},
+      {"e4;\n", 4, {"e4;"}},
+      {"go\tdepth\v5\fx\ry", 8, {"go", "depth", "5", "x", "y"}},
+      // Bytes of 128 and above are no white space.
+      {"a\240b \205c", 8, {"a\240b", "\205c"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tokens_of(c.line, c.slots, TokenForm::command), c.command) << c.line;
-    EXPECT_EQ(tokens_of(c.line, c.slots, TokenForm::raw), c.raw) << c.line;
+    EXPECT_EQ(tokens_of(c.line, c.slots), c.tokens) << c.line;
+    EXPECT_EQ(uci_count_tokens(c.line), tokens_of(c.line, 64).size()) << c.line;
   }
 }
 
@@ -243,7 +253,7 @@ TEST(Uci, TokenisingAndDispatch) {
   } cases[] = {
       {"isready\n", 1},       {"isready \n", 1},    {"isready\r\n", 1},
       {"   isready   \n", 1}, {"foo isready\n", 1}, {"foo bar isready isready\n", 1},
-      {"ISREADY\n", 0},       {"\tisready\n", 0},   {"\n", 0},
+      {"ISREADY\n", 0},       {"\tisready\n", 1},   {"\n", 0},
       {"    \n", 0},          {"foo\n", 0},         {"foo quit\nisready\n", 0},
       {"quit\nisready\n", 0}, {"isready", 1},
   };
@@ -253,6 +263,74 @@ TEST(Uci, TokenisingAndDispatch) {
     EXPECT_EQ(e.count_prefix("readyok"), c.readyok) << c.input;
     EXPECT_EQ(e.replies().size(), c.readyok) << c.input << join(e.lines);
   }
+}
+
+// Tabs and the other white space separate tokens as blanks do, in every command.
+TEST(Uci, AnyWhiteSpaceSeparatesTokens) {
+  const struct {
+    const char* input;
+    const char* wanted;  // a line of the output
+    int depth;           // the deepest "info depth", 0 for no search
+  } rows[] = {
+      {"go\tdepth 5\n", nullptr, 5},
+      {"go depth\t5\n", nullptr, 5},
+      {"go\vdepth\f4\r\n", nullptr, 4},
+      {"position startpos\tmoves e2e4\nd\n",
+       "fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0", 0},
+      {"position\tfen 4k3/8/8/8/8/8/8/4K3\tb - - 7\t9\nd\n", "fen: 4k3/8/8/8/8/8/8/4K3 b - - 7", 0},
+      {"setoption\tname Hash\tvalue 1\ntt status\n", "entries = 0/65536 (0%)", 0},
+  };
+  for (const auto& r : rows) {
+    EngineProcess e;
+    e.send(r.input);
+    if (r.depth > 0) {
+      ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.input;
+    }
+    EXPECT_EQ(e.finish(), 0) << r.input;
+    if (r.wanted) {
+      EXPECT_EQ(e.count_prefix(r.wanted), 1u) << r.input << join(e.lines);
+    }
+    EXPECT_EQ(deepest_info(e), r.depth) << r.input;
+    EXPECT_EQ(e.count_prefix("bestmove"), r.depth > 0 ? 1u : 0u) << r.input;
+  }
+  // An option value read across a tab is checked as any other.
+  EngineProcess e;
+  EXPECT_EQ(run_engine(e, "setoption name Threads\tvalue 0\nisready\n"), 1);
+  EXPECT_EQ(e.lines.back(), "threads were too few 0 vs min 1");
+}
+
+// The machine's memory available now, in MiB (0 when unknown).
+long available_mib() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string word;
+  long kib = 0;
+  while (meminfo >> word)
+    if (word == "MemAvailable:" && meminfo >> kib) break;
+  return kib / 1024;
+}
+
+// A table the machine cannot give now is refused before anything is touched; the old table and
+// its entries stay.
+TEST(Uci, HashLargerThanTheAvailableMemoryIsRefused) {
+  const long mib = available_mib() + 1;
+  if (mib <= 1 || mib > 32766) GTEST_SKIP() << "available memory " << mib << " MiB";
+  EngineProcess e;
+  e.line("setoption name Hash value 1");
+  e.line("go depth 4");
+  ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS));
+  e.line("setoption name Hash value " + std::to_string(mib));
+  e.line("tt status");
+  ASSERT_TRUE(e.read_prefix("entries = ", WAIT_MS));
+  EXPECT_EQ(e.finish(), 0);
+  EXPECT_EQ(e.count_prefix("info string hash of " + std::to_string(mib) +
+                           " MiB could not be allocated, table kept"),
+            1u)
+      << join(e.lines);
+  std::string entries;
+  for (const std::string& l : e.lines)
+    if (l.rfind("entries = ", 0) == 0) entries = l;
+  EXPECT_NE(entries.rfind("entries = 0/", 0), 0u) << entries;
+  EXPECT_NE(entries.find("/65536 "), std::string::npos) << entries;
 }
 
 TEST(Uci, LongLines) {
@@ -549,14 +627,6 @@ TEST(Uci, MalformedPositionTextIsFatal) {
 }
 
 // --- Go ---------------------------------------------------------------------------------------
-
-int deepest_info(const EngineProcess& e) {
-  int deepest = 0;
-  for (const std::string& l : e.lines)
-    if (l.rfind("info depth ", 0) == 0 && l.find("currmove") == std::string::npos)
-      deepest = std::max(deepest, std::stoi(l.substr(11)));
-  return deepest;
-}
 
 TEST(Go, DepthLimitedForms) {
   struct Case {
@@ -1045,6 +1115,76 @@ TEST(GoLimits, FiftyMoveRuleInsideTheSearch) {
   EXPECT_TRUE(best.rfind("bestmove a2a3", 0) == 0 || best.rfind("bestmove a2a4", 0) == 0) << best;
 }
 
+// The score of the last "info depth" line, a mate as +-100000.
+int last_score(const EngineProcess& e) {
+  int score = 0;
+  for (const std::string& l : e.lines) {
+    if (l.rfind("info depth ", 0) != 0) continue;
+    const size_t cp = l.find(" score cp "), mate = l.find(" score mate ");
+    if (cp != std::string::npos) score = std::stoi(l.substr(cp + 10));
+    if (mate != std::string::npos) score = std::stoi(l.substr(mate + 12)) > 0 ? 100000 : -100000;
+  }
+  return score;
+}
+
+TEST(GoLimits, MateWinsOverTheFiftyMoveRule) {
+  // The move that mates is the hundredth ply without a capture or pawn move, or comes later
+  // still: the mate stands, in both searches. A check that does not mate is still a draw.
+  const struct {
+    const char* fen;
+    const char* best;
+  } rows[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 99 80", "bestmove d1d8"},
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 150 80", "bestmove d1d8"},
+      {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 99 80", "bestmove d8d1"},
+  };
+  for (const auto& r : rows)
+    for (const char* search : {"Classic", "Strong"}) {
+      EngineProcess e;
+      e.line(std::string("setoption name Search value ") + search);
+      e.line(std::string("position fen ") + r.fen);
+      e.line("go depth 6");
+      ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.fen << " " << search;
+      e.line("quit");
+      EXPECT_EQ(e.finish(), 0);
+      EXPECT_EQ(e.lines.back(), r.best) << r.fen << " " << search << "\n" << join(e.lines);
+      EXPECT_GE(last_score(e), 9999) << r.fen << " " << search;
+    }
+}
+
+TEST(GoLimits, HalfmoveClocksPastTheFiftyMoveCountAreHeld) {
+  // King and queen against king: a draw once fifty moves have passed, lost for Black before.
+  const struct {
+    const char* clock;
+    const char* shown;  // the end of the "fen:" line
+    bool drawn;
+  } rows[] = {
+      {"260 200", " b - - 260", true},
+      {"256", " b - - 256", true},
+      {"150", " b - - 150", true},
+      {"4", " b - - 4", false},
+  };
+  for (const auto& r : rows)
+    for (const char* search : {"Classic", "Strong"}) {
+      EngineProcess e;
+      e.line(std::string("setoption name Search value ") + search);
+      e.line(std::string("position fen 8/8/8/4k3/8/8/8/3QK3 b - - ") + r.clock);
+      e.line("d");
+      e.line("go depth 6");
+      ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << r.clock << " " << search;
+      e.line("quit");
+      EXPECT_EQ(e.finish(), 0);
+      EXPECT_EQ(e.count_prefix(std::string("fen: 8/8/8/4k3/8/8/8/3QK3") + r.shown), 1u)
+          << r.clock << "\n"
+          << join(e.lines);
+      if (r.drawn) {
+        EXPECT_EQ(last_score(e), 0) << r.clock << " " << search;
+      } else {
+        EXPECT_LT(last_score(e), -500) << r.clock << " " << search;
+      }
+    }
+}
+
 // --- Options: case, Clear Hash, Standard Info -------------------------------------------------
 
 TEST(Options, NamesAndCheckValuesIgnoreCase) {
@@ -1255,10 +1395,20 @@ TEST(Diagnostics, DoRefusesIllegalMoveTexts) {
             position_after("position startpos moves e2e4 e7e5 g1f3\n"));
 }
 
-TEST(Diagnostics, DoWaitsForASearchWithALimit) {
-  for (const char* go : {"go depth 4", "go movetime 300", "go wtime 5000 btime 5000"}) {
+// "do" without a move is refused under every search, so that "stop" is always read; once the
+// answer is out it plays that search's move.
+TEST(Diagnostics, DoWithoutMoveIsRefusedUnderASearchAndPlaysItsMoveAfter) {
+  for (const char* go :
+       {"go depth 40", "go movetime 300", "go wtime 5000 btime 5000", "go infinite"}) {
     EngineProcess e;
-    e.send(std::string(go) + "\ndo\nd\n");
+    e.line(go);
+    e.line("do");
+    e.line("isready");
+    ASSERT_TRUE(e.read_line("readyok", WAIT_MS)) << go;
+    EXPECT_EQ(e.count_prefix("info string do ignored: search running"), 1u) << go << join(e.lines);
+    e.line("stop");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << go;
+    e.send("do\nd\n");
     EXPECT_EQ(e.finish(), 0);
     ASSERT_EQ(e.count_prefix("bestmove"), 1u) << go;
     std::string best;
@@ -1269,7 +1419,7 @@ TEST(Diagnostics, DoWaitsForASearchWithALimit) {
     for (const std::string& l : e.lines)
       if (l.rfind("fen: ", 0) == 0) fen = l;
     EXPECT_NE(expected.find(fen + "\n"), std::string::npos) << go << "\n" << expected << fen;
-    EXPECT_EQ(e.count_prefix("info string"), 0u) << go;
+    EXPECT_EQ(e.count_prefix("info string"), 1u) << go;
   }
 }
 

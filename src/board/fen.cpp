@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* PIECE_LETTERS = "kqrbnp";
+// The largest halfmove clock read: far past the fifty-move count, far below INT32_MAX.
+constexpr long CLOCK_MAX = 1000000000;
 
 int piece_from_letter(char c, unsigned* color) {
   const char* p = strchr("KQRBNPkqrbnp", c);
@@ -119,9 +121,10 @@ Board parsing_from_fen_parts(char** parts, int count, const char** problem) {
           parts[2]);
 
   if (count >= 5 && parts[4][0] != '-') {
-    long clock = strtol(parts[4], nullptr, 10) % 256;
-    if (clock < 0) clock += 256;
-    b.halfmove_clock = static_cast<int32_t>(clock);
+    // Held in full; only a count no game reaches is cut, so that the moves played on top
+    // cannot overflow it. A negative count reads as none.
+    const long clock = strtol(parts[4], nullptr, 10);
+    b.halfmove_clock = static_cast<int32_t>(clock < 0 ? 0 : clock > CLOCK_MAX ? CLOCK_MAX : clock);
   }
 
   if (const char* reason = unsupported_position(b)) return refuse(reason, problem);

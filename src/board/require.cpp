@@ -1,7 +1,9 @@
 #include "board/require.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
-#include <cstdlib>
+#include <cstdio>
 
 #include "board/output.h"
 
@@ -13,6 +15,10 @@ void require_set_handler(FatalHandler handler) { fatal_handler = handler; }
 
 void require(bool condition, const char* format, ...) {
   if (condition) return;
+  // Search threads may still run. Holding the stream until the end keeps their lines from
+  // following the message, and ending without destructors or exit handlers keeps what they
+  // use alive.
+  if (!fatal_handler) flockfile(stdout);
   {
     OutputText out;
     va_list args;
@@ -21,5 +27,6 @@ void require(bool condition, const char* format, ...) {
     va_end(args);
   }
   if (fatal_handler) fatal_handler();
-  exit(1);
+  fflush(stdout);
+  _exit(1);
 }

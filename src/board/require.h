@@ -2,10 +2,11 @@
 #pragma once
 
 // When `condition` is false, print the formatted message on standard output and end the
-// process with status 1 (or hand over to the installed fatal handler).
+// process at once with status 1, running no destructors (or hand over to the installed fatal
+// handler).
 void require(bool condition, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // A fuzzing or test build installs a handler that unwinds instead of exiting; it must not
-// return. nullptr restores the default exit(1).
+// return. nullptr restores the default ending.
 using FatalHandler = void (*)();
 void require_set_handler(FatalHandler handler);

@@ -432,8 +432,9 @@ uint64_t search_end(const SearchLimits& limits) {
   if (limits.hold_answer) async_is_stop_command_given.store(false);
   search_answer_wait();
   timecontrol_clear();
-  async_is_currently_searching.store(false);
-  async_is_stop_command_given.store(false);
+  // The search runs until its answer is out (search_launch clears the flags then); a command
+  // that needs an idle engine waits for it from here on instead of being refused.
+  async_is_stop_command_given.store(true);
   return helper_nodes;
 }
 
@@ -501,12 +502,13 @@ Move search_launch(const Board* board, uint8_t max_depth, bool report, RootItera
     search_helpers_prepare(limits.nodes);
     workers_start(helper_search, &job);
   }
-  return job.iterate[copy.to_move](&copy, max_depth, report, limits, 0);
+  const Move move = job.iterate[copy.to_move](&copy, max_depth, report, limits, 0);
+  async_is_currently_searching.store(false);
+  async_is_stop_command_given.store(false);
+  return move;
 }
 
 namespace {
-
-constexpr int FIFTY_MOVE_PLIES = 100;
 
 // The game ends here by the fifty-move rule or a third occurrence of the position (the game's
 // moves before the root count): a variation stops at the move that reaches it.

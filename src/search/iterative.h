@@ -46,13 +46,15 @@ void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth
 using RootIterate = Move (*)(Board* copy, uint8_t max_depth, bool report,
                              const SearchLimits& limits, int helper);
 // The start of either search: takes the limits the front end set, starts every helper on its
-// own copy of `board` and runs the main search on this thread. Returns the main search's move.
+// own copy of `board` and runs the main search on this thread. Returns the main search's move;
+// the search flags are cleared once it has printed its answer.
 Move search_launch(const Board* board, uint8_t max_depth, bool report, RootIterate white,
                    RootIterate black);
 
 // The end of a search on its main thread, for either search: every helper stopped, a held
-// answer released, the clocked mode and the stop flags cleared. Returns the helpers' nodes.
-// Afterwards the front end may change the table and the threads: nothing may touch them.
+// answer released, the clocked mode cleared and the stop flag raised, so that the front end
+// waits for the answer line. Returns the helpers' nodes. Afterwards nothing may touch the
+// table or the threads: the front end may change them as soon as the answer is out.
 uint64_t search_end(const SearchLimits& limits);
 // The "bestmove" line; "bestmove 0000" without a move when Standard Info is on.
 void search_print_bestmove(Move move, Move ponder);

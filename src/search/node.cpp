@@ -16,18 +16,11 @@ int16_t configured_contempt = 0;
 
 namespace {
 
-constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int REPETITION_PLIES = 16;
 constexpr int CHECK_EXTENSION_MATERIAL = 930;
 constexpr int FUTILITY_MARGIN[3] = {0, 320, 510};
 constexpr int NULL_MOVE_MATERIAL = 501;
 constexpr int QUIESCENCE_THRESHOLD = 500;
-
-// The node is a draw by the fifty-move rule or by a repetition 2..16 plies back.
-inline bool is_rule_draw(const Board* board) {
-  if (board->halfmove_clock >= FIFTY_MOVE_PLIES) return true;
-  return search_is_repetition(board);
-}
 
 // Plies to a mate one ply further from the node than its child's.
 inline uint8_t one_more(uint8_t plies) {
@@ -88,6 +81,11 @@ bool search_is_repetition(const Board* board) {
   for (int back = 2; back <= REPETITION_PLIES; back += 2)
     if (board->history[static_cast<uint8_t>(board->history_index - back)].key == key) return true;
   return false;
+}
+
+bool search_is_checkmate(const Board* board) {
+  if (!in_check(*board)) return false;
+  return (board->to_move == WHITE ? movegen_count<WHITE>(board) : movegen_count<BLACK>(board)) == 0;
 }
 
 template <unsigned color>
@@ -164,7 +162,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   const uint64_t key = board->key();
   transpositions_prefetch(key);
 
-  if (is_rule_draw(board)) return search_draw_score(board);
+  if (search_is_rule_draw(board)) return search_draw_score(board);
 
   // Generating before the probe gives the table's cache line time to arrive; the generator
   // changes nothing, so a cut-off below only wastes the list.

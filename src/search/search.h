@@ -39,6 +39,18 @@ inline bool search_node_budget_spent() {
 int16_t search_draw_score(const Board* board);
 // The current key occurred 2, 4, ..., 16 plies back in the history ring.
 bool search_is_repetition(const Board* board);
+
+// Plies without a capture or pawn move after which a position is drawn (the fifty-move rule).
+constexpr int FIFTY_MOVE_PLIES = 100;
+// The side to move is in check and has no legal move (the derived maps must be current).
+bool search_is_checkmate(const Board* board);
+// The node is drawn by the fifty-move rule or by a repetition 2..16 plies back. A move that
+// mates wins even when it reaches the fifty-move count; that test is paid only past the count.
+inline bool search_is_rule_draw(const Board* board) {
+  if (board->halfmove_clock >= FIFTY_MOVE_PLIES) [[unlikely]]
+    return !search_is_checkmate(board);
+  return search_is_repetition(board);
+}
 // After `move` was made by `color`: quiet, gives no check, and not a pawn past its third rank.
 template <unsigned color>
 bool search_is_reducible(const Board* board, Move move, bool to_was_empty, unsigned mover);

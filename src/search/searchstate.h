@@ -44,7 +44,8 @@ struct alignas(64) SearchState {
 // The main search: the one that reports, on whichever thread runs it.
 extern constinit SearchState search_state;
 
-// Shared by every search: a search runs, and "stop" (or a limit) asked it to end.
+// Shared by every search: a search runs (until its answer is out), and "stop" (or a limit, or
+// the end of the search) asked it to end.
 extern std::atomic<bool> async_is_currently_searching;
 extern std::atomic<bool> async_is_stop_command_given;
 // The state the search on this thread counts and orders with: the main search's, unless this is

@@ -34,7 +34,6 @@ namespace {
 
 using namespace strong_params;
 
-constexpr int FIFTY_MOVE_PLIES = 100;
 // Static evaluations stay clear of table wins and mate scores.
 constexpr int STRONG_EVAL_LIMIT = STRONG_TABLE_BOUND - 1;
 
@@ -118,10 +117,6 @@ inline bool own_score(const TranspositionEntry& e) {
 // Quiet: no capture and no promotion.
 inline bool is_quiet(const Board* board, Move move) {
   return move_promo(move) == 0 && !move_is_capture(*board, move);
-}
-
-inline bool draw_by_rule(const Board* board) {
-  return board->halfmove_clock >= FIFTY_MOVE_PLIES || search_is_repetition(board);
 }
 
 // Whether the side has more than king and pawns.
@@ -234,7 +229,7 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   if (stopping()) return 0;
   const int ply = stack->ply;
   note_ply(ply);
-  if (ply > 0 && draw_by_rule(board)) return search_draw_score(board);
+  if (ply > 0 && search_is_rule_draw(board)) return search_draw_score(board);
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
 
@@ -320,7 +315,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   // Step 1. Draws by rule, the deepest ply, and mate-distance pruning (+2.3 +/- 28.6 Elo, 300
   // games): no line from here can beat a mate already found nearer the root.
   if (!root) {
-    if (draw_by_rule(board)) return search_draw_score(board);
+    if (search_is_rule_draw(board)) return search_draw_score(board);
     if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
     alpha = alpha > -STRONG_MATE + ply ? alpha : -STRONG_MATE + ply;
     beta = beta < STRONG_MATE - ply - 1 ? beta : STRONG_MATE - ply - 1;

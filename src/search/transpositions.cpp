@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -135,13 +137,32 @@ size_t bytes_of(int64_t entries) {
   return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
 }
 
-// Storage only: its pages are touched by zero_entries. A table larger than the machine's memory
-// is refused: touching it would end the process.
-Slot* allocate(int64_t entries) {
+// The memory the machine can give now without swapping (MemAvailable of /proc/meminfo), in
+// bytes; SIZE_MAX when it cannot be read.
+size_t available_bytes() {
+  FILE* f = fopen("/proc/meminfo", "r");
+  if (!f) return SIZE_MAX;
+  size_t kib = SIZE_MAX;
+  char line[128];
+  while (fgets(line, sizeof line, f))
+    if (!strncmp(line, "MemAvailable:", 13)) {
+      kib = strtoull(line + 13, nullptr, 10);
+      break;
+    }
+  fclose(f);
+  return kib == SIZE_MAX || kib > SIZE_MAX / 1024 ? SIZE_MAX : kib * 1024;
+}
+
+// Storage only: its pages are touched by zero_entries, after the `replaced` bytes of the old
+// table are released. A table larger than the machine's memory, or than what it can give now
+// less an eighth, is refused: touching it would invite the out-of-memory killer.
+Slot* allocate(int64_t entries, size_t replaced) {
   const size_t bytes = bytes_of(entries);
   const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
   if (pages > 0 && page > 0 && bytes / static_cast<size_t>(page) >= static_cast<size_t>(pages))
     return nullptr;
+  const size_t available = std::min(available_bytes(), SIZE_MAX - replaced) + replaced;
+  if (bytes > available - available / 8) return nullptr;
   void* p = std::aligned_alloc(HUGE_PAGE, bytes);
 #ifdef MADV_HUGEPAGE
   // Fewer pages to fault in while zeroing, fewer translation misses while searching.
@@ -272,7 +293,7 @@ void append_line(OutputText& out, int index) {
 
 void transpositions_init() {
   transpositions_release();
-  Slot* fresh = allocate(DEFAULT_ENTRIES);
+  Slot* fresh = allocate(DEFAULT_ENTRIES, 0);
   require(fresh != nullptr, "info string cannot allocate the transposition table\n");
   take_storage(fresh, DEFAULT_ENTRIES);
 }
@@ -367,7 +388,7 @@ bool transpositions_resize(int megabytes) {
   const int64_t entries = static_cast<int64_t>(megabytes) * 65536;
   // The new storage is had before the old one goes, so a failure leaves a working table; it is
   // touched only after the old one is gone, so the two never fill the memory together.
-  Slot* fresh = allocate(entries);
+  Slot* fresh = allocate(entries, array ? bytes_of(size) : 0);
   if (!fresh) return false;
   take_storage(fresh, entries);
   return true;

@@ -7,6 +7,7 @@
 #include "board/movetext.h"
 #include "board/output.h"
 #include "board/require.h"
+#include "board/workers.h"
 #include "eval/report.h"
 #include "movegen/perft.h"
 #include "search/movepick.h"
@@ -16,7 +17,6 @@
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
-#include "uci/timemanage.h"
 
 void uci_cmd_d() { parsing_printboard(curr_board); }
 
@@ -35,6 +35,10 @@ SearchType chosen_search(char** tokens, int count, int first) {
                                                                : SearchType::classic;
 }
 
+// Perft shares its root moves out among the helper threads, which a running search holds:
+// with helpers it waits for an idle engine as the commands that change it do.
+bool idle_for_the_pool(const char* word) { return workers_count() == 0 || uci_require_idle(word); }
+
 }  // namespace
 
 void uci_cmd_info() {
@@ -44,13 +48,8 @@ void uci_cmd_info() {
 void uci_cmd_do(char** tokens, int count) {
   if (count < 2) {
     if (!currmove.valid()) return;
-    // A search with a depth or time limit is waited for; one that only "stop" can end is not,
-    // since "stop" would never be read while waiting.
-    if (async_is_currently_searching.load() && !async_is_stop_command_given.load() &&
-        !uci_search_has_limit()) {
-      output_printf("info string do ignored: search running\n");
-      return;
-    }
+    // Waiting for the move of a running search would leave "stop" unread until it ends.
+    if (!uci_require_idle("do")) return;
     const Move move = currmove.get();
     currmove = SearchHandle{};
     // The position may have changed since that search; a move not legal here would corrupt
@@ -79,6 +78,7 @@ void uci_cmd_perft(char** tokens, int count) {
     require(tokens[1][0] >= '0' && tokens[1][0] <= '9', "'%s' was not a digit\n", tokens[1]);
     depth = read_int(tokens[1]);
   }
+  if (!idle_for_the_pool("perft")) return;
   perft(curr_board, depth, true);
 }
 
@@ -87,6 +87,7 @@ void uci_cmd_test(char** tokens, int count) {
   const char* word = tokens[1];
   const bool searches = !strncmp(word, "all", 3) || word[0] == 's';
   if (searches && !uci_require_idle("test")) return;
+  if (word[0] == 'p' && !idle_for_the_pool("test")) return;
   if (!strncmp(word, "all", 3)) {
     testsuite_perft();
     testsuite_search(1);

@@ -18,8 +18,7 @@ bool uci_handlecommand(char* line) {
     return true;
   }
   if (curr_tokens.size() < needed) curr_tokens.resize(needed);
-  const int count =
-      uci_tokenize(line, curr_tokens.data(), static_cast<int>(needed), TokenForm::command);
+  const int count = uci_tokenize(line, curr_tokens.data(), static_cast<int>(needed));
   if (count == 0) return true;
   return uci_handleToken(curr_tokens.data(), count);
 }

@@ -32,8 +32,7 @@ int run_line(const char* line, int64_t ms) {
   std::vector<char> copy(line, line + strlen(line) + 1);
   // A line of n characters has at most n / 2 + 1 tokens.
   std::vector<char*> tokens(copy.size() / 2 + 1);
-  const int count =
-      uci_tokenize(copy.data(), tokens.data(), static_cast<int>(tokens.size()), TokenForm::raw);
+  const int count = uci_tokenize(copy.data(), tokens.data(), static_cast<int>(tokens.size()));
 
   // The FEN fields end at the first "bm" (at most six fields); the move follows "bm".
   int fields = 0;

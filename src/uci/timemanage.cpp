@@ -22,11 +22,6 @@ std::atomic<uint64_t> launch_number{0};
 // on them while the process exits, and destroying a waited-on condition blocks.
 std::mutex& timer_mutex = *new std::mutex;
 std::condition_variable& timer_wake = *new std::condition_variable;
-// Whether the latest search ends by a limit of its own (a depth below the unbounded one or a
-// timer) rather than only by "stop". Command thread only.
-bool search_has_limit = false;
-// Whether the latest search holds its answer until "stop" or "ponderhit". Command thread only.
-bool launch_holds = false;
 
 int64_t clamp64(__int128 v) {
   if (v > INT64_MAX) return INT64_MAX;
@@ -122,20 +117,15 @@ SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report,
   }
   // Timers of earlier searches have nothing left to stop: wake them so that they end.
   timer_wake.notify_all();
-  launch_holds = limits.hold_answer;
-  search_has_limit = !launch_holds && (depth < DEPTH_UNBOUNDED || limits.nodes != UINT64_MAX);
   // A search still running keeps what it took; nothing is left pending for a later one.
   if (!async_is_currently_searching.load()) search_limits_set(limits);
   return search_async_depth(board, depth, report);
 }
 
-bool uci_search_has_limit() { return search_has_limit; }
-
 uint64_t uci_launch_number() { return launch_number.load(); }
 
 void uci_arm_timer(int64_t deadline_ms, void (*callback)()) {
   const uint64_t armed_for = launch_number.load();
-  search_has_limit = !launch_holds;
   std::thread([deadline_ms, armed_for, callback] {
     constexpr int64_t LONGEST_WAIT = 3600 * 1000;
     std::unique_lock<std::mutex> lock(timer_mutex);

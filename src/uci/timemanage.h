@@ -58,10 +58,6 @@ void stop_if_still_searching();
 SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report,
                                const SearchLimits& limits = SearchLimits{});
 
-// True when the latest launched search ends by its depth or node limit or a timer, false when
-// only "stop" ends it (infinite and pondering searches, whose answers wait for the front end).
-bool uci_search_has_limit();
-
 // The number of the most recent launch (0 before the first).
 uint64_t uci_launch_number();
 
