@@ -23,6 +23,8 @@ namespace {
 
 using namespace strong_params;
 
+int last_score = 0;
+
 // Time use by the best move's stability (+9.3 +/- 16.6 Elo, 900 games, measured as the steps of
 // strong_node.cpp are): whether the clock says to start no further iteration. The share grows
 // while the best move changes and when the score falls, and shrinks while it stays the same.
@@ -243,6 +245,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   }
   this_search->finish_iteration = false;
   if (helper != 0) return best_move;
+  last_score = n > 0 ? score : in_check(*copy) ? -STRONG_MATE : 0;
   // The ponder move is read from the table before the search ends and lets it go.
   if (report && result.move != best_move) {
     result.move = best_move;
@@ -258,6 +261,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
 }
 
 }  // namespace
+
+int strong_last_score() { return last_score; }
 
 Move strong_iterative(const Board* board, uint8_t max_depth, bool report) {
   return search_launch(board, max_depth, report, iterate<WHITE>, iterate<BLACK>);

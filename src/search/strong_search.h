@@ -10,3 +10,8 @@
 // `max_depth` or until stopped, prints the progress lines and "bestmove" when `report`, and
 // returns the best move (0 only without legal moves).
 Move strong_iterative(const Board* board, uint8_t max_depth, bool report);
+
+// The score behind the last move strong_iterative returned, for the side to move at its root:
+// the last whole iteration's (STRONG_MATE - n for a mate in n plies, -STRONG_MATE when mated,
+// 0 in stalemate). Read on the thread that ran that search, after it returned.
+int strong_last_score();
