@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "board/output.h"
+#include "selfplay/datagen.h"
+#include "selfplay/genfens.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
 #include "uci/options.h"
@@ -64,6 +66,10 @@ bool uci_handleToken(char** tokens, int count) {
       uci_cmd_moveorder();
     } else if (!strcmp(w, "pf")) {
       uci_cmd_pf(tokens, count);
+    } else if (!strcmp(w, "datagen")) {
+      if (uci_require_idle("datagen")) datagen_command(tokens + 1, count - 1);
+    } else if (!strcmp(w, "genfens")) {
+      if (uci_require_idle("genfens")) genfens_command(tokens + 1, count - 1);
 #ifdef TAVREL_TUNE
     } else if (!strcmp(w, "spsa")) {
       uci_options_print_spsa();
