@@ -8,6 +8,7 @@
 #include "search/async.h"
 #include "search/searchstate.h"
 #include "search/transpositions.h"
+#include "selfplay/datagen.h"
 #include "uci/engine_state.h"
 #include "uci/epd.h"
 #include "uci/uci.h"
@@ -28,9 +29,9 @@ void print_banner() {
 // it).
 bool is_command_argument(const char* arg) {
 #ifdef TAVREL_TUNE
-  static const char* const COMMANDS[] = {"bench", "spsa"};
+  static const char* const COMMANDS[] = {"bench", "datagen", "genfens", "spsa"};
 #else
-  static const char* const COMMANDS[] = {"bench"};
+  static const char* const COMMANDS[] = {"bench", "datagen", "genfens"};
 #endif
   const size_t length = strcspn(arg, " ");
   for (const char* c : COMMANDS)
@@ -41,6 +42,8 @@ bool is_command_argument(const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && !strcmp(argv[1], DATAGEN_WORKER_ARGUMENT))
+    return datagen_worker_main(argc - 2, argv + 2);
   transpositions_init();
   uci_allocate();
   print_banner();
