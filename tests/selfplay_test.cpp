@@ -287,6 +287,11 @@ TEST(SelfplayGenfens, CountLegalAndSeeded) {
     EXPECT_GT(movegen_generate_all(&b, moves), 0u) << fen;
   }
   EXPECT_EQ(genfens("6 seed 1 book None"), first);
+  // As a testing client passes them: an option first, extra words after the book.
+  EXPECT_EQ(
+      run_args({"setoption name Hash value 4", "genfens 6 seed 1 book None extra words", "quit"})
+          .size(),
+      6u);
   EXPECT_NE(genfens("6 seed 2 book None"), first);
 }
 
@@ -310,6 +315,7 @@ TEST(SelfplayGenfens, BadArgumentsGetAMessage) {
       {"genfens 0 seed 1 book None", "bad count 0"},
       {"genfens 3 seed -4 book None", "bad seed -4"},
       {"genfens 3 book None", "no seed"},
+      {"genfens 3 seed 1 colour red book None", "unknown word colour"},
       {"genfens 3 seed 1 book /nonexistent-dir/book.epd", "cannot read /nonexistent-dir/book.epd"},
   };
   for (const auto& c : cases) {

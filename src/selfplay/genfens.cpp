@@ -42,8 +42,9 @@ void genfens_command(char** args, int count) {
     return;
   }
   const char* book = nullptr;
-  bool has_seed = false;
-  for (int i = 1; i < count; i += 2) {
+  bool has_seed = false, has_book = false;
+  // Words after the book are the testing framework's own extra settings, passed over.
+  for (int i = 1; i < count && !has_book; i += 2) {
     const char* value = i + 1 < count ? args[i + 1] : nullptr;
     if (!strcmp(args[i], "seed")) {
       has_seed = read_whole(value, UINT64_MAX, &seed);
@@ -57,6 +58,7 @@ void genfens_command(char** args, int count) {
         return;
       }
       book = strcmp(value, "None") ? value : nullptr;
+      has_book = true;
     } else {
       output_printf("info string genfens: unknown word %s %s\n", args[i], USAGE);
       return;

@@ -2,7 +2,8 @@
 // distributed testing clients ask for them.
 #pragma once
 
-// "genfens N seed S book <file|None>" (the words after the command word): prints N lines
+// "genfens N seed S book <file|None> [extra]" (the words after the command word; words after
+// the book are passed over): prints N lines
 // "info string genfens <FEN>", each a position reached by random plies from the initial
 // position or from a position of the book file, kept when a short search scores it within a
 // balanced margin. The same for the same seed. Empties the table and uses one thread while it

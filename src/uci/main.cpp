@@ -29,9 +29,9 @@ void print_banner() {
 // it).
 bool is_command_argument(const char* arg) {
 #ifdef TAVREL_TUNE
-  static const char* const COMMANDS[] = {"bench", "datagen", "genfens", "spsa"};
+  static const char* const COMMANDS[] = {"bench", "datagen", "genfens", "setoption", "spsa"};
 #else
-  static const char* const COMMANDS[] = {"bench", "datagen", "genfens"};
+  static const char* const COMMANDS[] = {"bench", "datagen", "genfens", "setoption"};
 #endif
   const size_t length = strcspn(arg, " ");
   for (const char* c : COMMANDS)
