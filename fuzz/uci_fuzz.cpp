@@ -1,9 +1,9 @@
 // The command loop as a whole: each input is a sequence of command lines, read as the engine
 // reads standard input and fed to uci_handlecommand on fresh engine state. Lines that would
 // make a single run slow for reasons of no interest (the built-in suites, which read no input,
-// deep perft, large hash tables, clocks long enough to leave timers sleeping or to start the
-// table's maintenance pass) are skipped; searches still running when the input ends are
-// stopped, as a GUI stops them before it leaves.
+// deep perft, large hash tables, self-play, clocks long enough to leave timers sleeping or to
+// start the table's maintenance pass) are skipped; searches still running when the input ends
+// are stopped, as a GUI stops them before it leaves.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,10 +32,10 @@ constexpr long TT_PRINT_ALLOWED = 32;
 // Helper threads beyond a few only make runs slower.
 constexpr long THREADS_ALLOWED = 3;
 
-const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption", "position",
-                                     "quit", "go",      "stop",       "ponderhit", "d",
-                                     "info", "do",      "perft",      "test",      "bench",
-                                     "tt",   "eval",    "moveorder",  "pf"};
+const char* const COMMAND_WORDS[] = {
+    "uci",   "isready",   "ucinewgame", "setoption", "position", "quit",    "go",
+    "stop",  "ponderhit", "d",          "info",      "do",       "perft",   "test",
+    "bench", "tt",        "eval",       "moveorder", "pf",       "datagen", "genfens"};
 
 // The line's tokens as the dispatcher sees them, cut by the engine's own tokeniser.
 std::vector<std::string> tokens_of(const std::string& line) {
@@ -69,7 +69,9 @@ bool allowed(const std::string& line, bool* hash_changed) {
   const std::vector<std::string> t(all.begin() + static_cast<long>(at), all.end());
   const std::string& word = t[0];
 
-  if (word == "bench" || word == "test") return false;
+  // Self-play starts worker processes of this program and writes files; genfens searches as
+  // many positions as it is asked for.
+  if (word == "bench" || word == "test" || word == "datagen" || word == "genfens") return false;
   if (word == "perft") return t.size() < 2 || number(t[1]) <= PERFT_DEPTH_ALLOWED;
   if (word == "tt" && t.size() >= 2 && !strncmp(t[1].c_str(), "print", 5)) {
     const long n = t.size() >= 3 ? number(t[2]) : 0;
