@@ -173,7 +173,8 @@ void print_progress(const char* head, const Tally& t, uint64_t games, int64_t el
 void gather(std::vector<Worker>& workers, const DatagenSettings& s, std::vector<int64_t>* counts,
             Tally* tally, int64_t start) {
   int64_t next_report = start + PROGRESS_MS;
-  size_t open = workers.size();
+  size_t open = 0;
+  for (const Worker& w : workers) open += w.pipe >= 0;
   while (open > 0) {
     std::vector<pollfd> fds;
     std::vector<Worker*> polled;
