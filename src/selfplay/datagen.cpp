@@ -29,6 +29,8 @@ namespace {
 constexpr int WORKER_TABLE_MB = 16;
 constexpr int MAX_WORKERS = 64;
 constexpr int64_t PROGRESS_MS = 10000;
+// The parent keeps each game's record count until the end.
+constexpr uint64_t MAX_GAMES = 10000000;
 
 struct DatagenSettings {
   SelfplaySettings play;
@@ -61,7 +63,7 @@ bool read_settings(char** args, int count, DatagenSettings* s, std::string* prob
     uint64_t v = 0;
     bool ok = true;
     if (!strcmp(word, "games")) {
-      ok = has_games = read_number(value, 1, UINT32_MAX, &s->games);
+      ok = has_games = read_number(value, 1, MAX_GAMES, &s->games);
     } else if (!strcmp(word, "nodes")) {
       ok = read_number(value, 1, UINT32_MAX, &s->play.nodes);
     } else if (!strcmp(word, "threads")) {
@@ -316,7 +318,7 @@ int datagen_worker_main(int argc, char** argv) {
   DatagenSettings s;
   if (argc != 8 || !read_number(argv[0], 0, MAX_WORKERS, &index) ||
       !read_number(argv[1], 1, MAX_WORKERS, &workers) ||
-      !read_number(argv[2], 1, UINT32_MAX, &s.games) ||
+      !read_number(argv[2], 1, MAX_GAMES, &s.games) ||
       !read_number(argv[3], 0, UINT64_MAX, &s.play.seed) ||
       !read_number(argv[4], 1, UINT32_MAX, &s.play.nodes) ||
       !read_number(argv[5], 0, 100, &plies)) {
