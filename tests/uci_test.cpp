@@ -208,6 +208,9 @@ TEST(Uci, Identity) {
       "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
       "option name Syzygy50MoveRule type check default true",
       "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1600 min 1320 max 1800",
+      "option name Level Seed type spin default 0 min 0 max 2147483647",
       "uciok",
   };
   EXPECT_EQ(e.replies(), expected);
@@ -374,6 +377,12 @@ TEST(Uci, OptionValuesOutOfRangeAreFatal) {
       {"setoption name Move Overhead value -1", "overhead was too small -1 vs min 0"},
       {"setoption name MultiPV value 0", "multipv was too small 0 vs min 1"},
       {"setoption name MultiPV value 257", "multipv was too big 257 vs max 256"},
+      {"setoption name UCI_Elo value 1319", "elo was too small 1319 vs min 1320"},
+      {"setoption name UCI_Elo value 1801", "elo was too big 1801 vs max 1800"},
+      {"setoption name UCI_Elo value x", "elo was too small 0 vs min 1320"},
+      {"setoption name Level Seed value -1", "level seed was too small -1 vs min 0"},
+      {"setoption name Level Seed value 2147483648",
+       "level seed was too big 2147483648 vs max 2147483647"},
   };
   for (const Case& c : cases) {
     EngineProcess e;
@@ -399,6 +408,10 @@ TEST(Uci, OptionsAccepted) {
       {"setoption name Threads value 1", nullptr},
       {"setoption name Ponder value TRUE", nullptr},
       {"setoption name OwnBook value false", nullptr},
+      {"setoption name UCI_LimitStrength value TRUE", nullptr},
+      {"setoption name UCI_Elo value 1320", nullptr},
+      {"setoption name UCI_Elo value 1800", nullptr},
+      {"setoption name Level Seed value 2147483647", nullptr},
       {"setoption name Clear Hash", nullptr},
       {"setoption name Clear Hash ", nullptr},
       {"setoption name Hash value 1 ", nullptr},

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "search/level.h"
 #include "search/limits.h"
 #include "search/searchtype.h"
 
@@ -69,7 +70,7 @@ SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report) 
     job->board = *board;
     job->depth = depth;
     job->report = report;
-    job->type = configured_search_type;
+    job->type = level_search_type(configured_search_type);
     SearchHandle handle = job->result.get_future().share();
     {
       std::lock_guard<std::mutex> lock(job_mutex);

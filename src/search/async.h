@@ -10,9 +10,10 @@
 // Dropping or replacing a handle never waits for the search.
 using SearchHandle = std::shared_future<Move>;
 
-// Starts search_run(configured_search_type, board, depth, report) (search/searchtype.h) on the
-// worker thread (made at the first start). While a search runs, starts nothing and returns a
-// ready handle holding 0. The board is copied before return.
+// Starts search_run(level_search_type(configured_search_type), board, depth, report)
+// (search/searchtype.h, search/level.h) on the worker thread (made at the first start). While a
+// search runs, starts nothing and returns a ready handle holding 0. The board is copied before
+// return.
 SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report);
 void search_async_stop();
 // Raises the stop flag and waits until no background search runs.

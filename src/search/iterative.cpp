@@ -11,6 +11,7 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
+#include "search/level.h"
 #include "search/limits.h"
 #include "search/movepick.h"
 #include "search/score.h"
@@ -181,14 +182,25 @@ bool search_lines(Board* copy, uint32_t* rest, unsigned m, uint8_t depth, bool c
   return !search_node_budget_spent();
 }
 
-// Prints the lines, best first, "multipv 1" first; `result` takes line 1's move and ponder.
+// Prints the lines, best first, "multipv 1" first; `result` takes line 1's move and ponder. A
+// level searches more lines than the MultiPV option shows: only as many as it asks are printed,
+// and one without "multipv" when it asks for one.
 template <unsigned color>
 void report_lines(SearchResult& result, Board* board, uint8_t depth, const RootLine* lines,
                   unsigned count, int64_t start) {
   SearchResult other;
-  for (unsigned i = 0; i < count; i++)
+  const unsigned shown = std::min<unsigned>(count, static_cast<unsigned>(search_multipv));
+  for (unsigned i = 0; i < shown; i++)
     search_set_results<color, true>(i == 0 ? result : other, board, depth, s16(lines[i].score),
-                                    lines[i].move, start, i + 1, lines[i].mate_plies);
+                                    lines[i].move, start, search_multipv > 1 ? i + 1 : 0,
+                                    lines[i].mate_plies);
+}
+
+// The level's answer among the lines of the last whole iteration (best first).
+Move level_answer(const RootLine* lines, unsigned count, const SearchLimits& limits) {
+  int scores[MAX_MOVES];
+  for (unsigned i = 0; i < count; i++) scores[i] = lines[i].score;
+  return lines[level_pick(scores, count, limits.level_temperature, limits.level_random)].move;
 }
 
 // The main search (helper 0) or helper thread `helper`. A helper reports nothing, searches until
@@ -218,9 +230,13 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   const unsigned n = search_keep_listed(root, movegen_generate<color, true>(copy, root), limits);
   const bool check = in_check(*copy);
   const int16_t no_move_score = check ? MATED : 0;
-  // MultiPV lines, printed by the main search alone; without `multi` the plain search.
-  const bool multi = helper == 0 && report && search_multipv > 1 && n > 0;
-  const unsigned lines = multi ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n) : 1;
+  // MultiPV lines, printed by the main search alone; without `multi` the plain search. A level
+  // searches its own number of lines, and keeps those of the last whole iteration to choose from.
+  const unsigned wanted = std::max<unsigned>(limits.level_lines, search_multipv);
+  const bool multi = helper == 0 && report && wanted > 1 && n > 0;
+  const unsigned lines = multi ? std::min<unsigned>(wanted, n) : 1;
+  RootLine last[MAX_MOVES];
+  unsigned last_count = 0;
 
   // Depth 1: the capture search orders the root.
   int best_plies = -1;  // plies to the mate of best_score, -1 for none
@@ -249,6 +265,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         order[i] = {static_cast<Move>(root[i]), entry_score(root[i]), plies[i]};
       sort_lines(order, n);
       report_lines<color>(result, copy, 1, order, lines, search_start);
+      std::copy(order, order + lines, last);
+      last_count = lines;
     } else if (report)
       search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start, 0,
                                       best_plies);
@@ -369,6 +387,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
                 static_cast<uint8_t>(found[0].mate_plies < 0 ? 0 : found[0].mate_plies));
           makemove_genmaps(copy);
           report_lines<color>(result, copy, depth, found, lines, t0);
+          std::copy(found, found + lines, last);
+          last_count = lines;
           best_move = found[0].move;
           best_score = found[0].score;
         }
@@ -406,6 +426,15 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     }
   }
   if (helper != 0) return best_move;
+  if (limits.level_lines > 0 && last_count > 0) {
+    // Read before the search ends and lets the helpers go, as the ponder move of every line.
+    // Among the level's own lines, however many more MultiPV shows.
+    const Move chosen = level_answer(last, std::min(last_count, limits.level_lines), limits);
+    if (chosen != result.move) {
+      result.move = chosen;
+      result.ponder = search_reply_move<color>(copy, chosen);
+    }
+  }
   total_nodes.fetch_add(search_end(limits));
   if (report) {
     search_print_bestmove(result.move, result.ponder);

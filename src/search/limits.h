@@ -1,6 +1,6 @@
 // The limits of one search besides its depth and clock: a node budget, a mate to find, the root
-// moves to look at, and whether its answer waits for the front end (infinite and pondering
-// searches answer only after "stop" or "ponderhit").
+// moves to look at, a playing level, and whether its answer waits for the front end (infinite and
+// pondering searches answer only after "stop" or "ponderhit").
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,11 @@ struct SearchLimits {
   unsigned root_count = 0;      // 0: every legal root move
   Move root_moves[MAX_MOVES] = {};
   bool hold_answer = false;
+  // A playing level (search/level.h): the answer is drawn among the best `level_lines` root
+  // moves at `level_temperature` with `level_random`; 0 lines for the plain search.
+  unsigned level_lines = 0;
+  int level_temperature = 0;
+  uint64_t level_random = 0;
 };
 
 // Set by the front end before it starts a search; the next search takes them and leaves the

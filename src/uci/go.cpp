@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "movegen/movegen.h"
 #include "search/async.h"
+#include "search/level.h"
 #include "search/limits.h"
 #include "search/searchtype.h"
 #include "search/timecontrol.h"
@@ -39,8 +40,10 @@ struct GoLine {
   bool has_depth = false;
   uint8_t depth = 0;
   bool has_movetime = false;
+  bool has_nodes = false;
   int64_t movetime = 0;
   SearchLimits limits;
+  bool level_hold = false;  // the answer waits for the level's time (hold_level_answer)
 };
 
 bool begins_with_digit(const char* s) { return *s >= '0' && *s <= '9'; }
@@ -127,7 +130,7 @@ GoLine read_go(char** args, int n) {
       i++;
     } else if (!strcmp(w, "nodes")) {
       g.limits.nodes = strtoull(v, nullptr, 10);
-      g.limit = true;
+      g.limit = g.has_nodes = true;
       i++;
     } else if (!strcmp(w, "mate")) {
       const long moves = strtol(v, nullptr, 10);
@@ -147,11 +150,37 @@ void arm_movetime(const GoLine& g, int64_t begin) {
   if (g.has_movetime) uci_arm_timer(uci_deadline_after(begin, g.movetime), search_async_stop);
 }
 
+// With the strength limited: the level's node budget (a smaller "nodes" wins), its lines and
+// this move's draw from the game's generator.
+void limit_strength(GoLine& g) {
+  if (!level_limit_strength) return;
+  const LevelPlan plan = level_plan(level_elo);
+  g.limits.nodes = std::min(g.limits.nodes, plan.nodes);
+  g.limits.level_lines = plan.lines;
+  g.limits.level_temperature = plan.temperature;
+  g.limits.level_random = level_next_random();
+}
+
+void release_answer() { search_answer_release(); }
+
+// A level's small budget is soon spent: its answer is held, as a player would take the time,
+// until the timer that arm_level_answer arms or "stop" releases it. Only a search that nothing
+// else holds (infinite or pondering) is held so.
+void hold_level_answer(GoLine& g) {
+  if (level_limit_strength && !g.limits.hold_answer) g.limits.hold_answer = g.level_hold = true;
+}
+
+// A held level answer is released `ms` after `begin`.
+void arm_level_answer(const GoLine& g, int64_t begin, int64_t ms) {
+  if (g.level_hold) uci_arm_timer(uci_deadline_after(begin, ms), release_answer);
+}
+
 void launch(const GoLine& g, uint8_t depth) {
   const int64_t begin = clock_now_ms();
   currmove = uci_launch_search(curr_board, depth, true, g.limits);
   if (g.ponder) pondering_launch = uci_launch_number();
   arm_movetime(g, begin);
+  arm_level_answer(g, begin, g.movetime);
 }
 
 void clean_table_for(int64_t allotted) {
@@ -159,7 +188,7 @@ void clean_table_for(int64_t allotted) {
 }
 
 // The clock of the side to move, with every other limit of the line on top.
-void clocked(const GoLine& g, uint8_t depth) {
+void clocked(GoLine& g, uint8_t depth) {
   const bool white = curr_board->to_move == WHITE;
   const ClockInput in{white ? g.wtime : g.btime, white ? g.winc : g.binc,
                       (curr_board->sides[0].phase + curr_board->sides[1].phase) & 255u,
@@ -196,9 +225,11 @@ void clocked(const GoLine& g, uint8_t depth) {
   const int64_t begin = clock_now_ms();
   start.store(begin);
   clean_table_for(allotted);
+  hold_level_answer(g);
   currmove = uci_launch_search(curr_board, depth, true, g.limits);
   uci_arm_timer(uci_deadline_after(begin, allotted), stop_if_still_searching);
   arm_movetime(g, begin);
+  arm_level_answer(g, begin, g.has_movetime ? std::min(g.movetime, allotted / 2) : allotted / 2);
 }
 
 }  // namespace
@@ -226,16 +257,20 @@ void uci_cmd_go(char** tokens, int count) {
   // Infinite and pondering searches answer only after "stop" (or "ponderhit").
   g.limits.hold_answer = g.infinite || g.ponder;
   pondering_clocked = false;
+  limit_strength(g);
   const uint8_t depth = g.has_depth ? g.depth : DEPTH_UNBOUNDED;
   const bool only_moves = !g.ponder && !g.infinite && !g.clock && !g.limit;
   if (count == 1 || (only_moves && g.searchmoves)) {
     g.has_movetime = true;
     g.movetime = DEFAULT_MOVETIME;
+    hold_level_answer(g);
     launch(g, depth);
   } else if (!g.infinite && (g.clock || !g.limit)) {
     // With no limit at all the line reads as an empty clock, as it always has.
     clocked(g, depth);
   } else {
+    // A movetime alone is a time to take; with a depth, nodes or mate the search is the user's.
+    if (g.has_movetime && !g.has_depth && !g.has_nodes && g.limits.mate == 0) hold_level_answer(g);
     launch(g, depth);
   }
 }

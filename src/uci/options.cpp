@@ -13,6 +13,7 @@
 #include "board/workers.h"
 #include "book/book.h"
 #include "search/iterative.h"
+#include "search/level.h"
 #include "search/search.h"
 #include "search/searchstate.h"
 #include "search/searchtype.h"
@@ -112,6 +113,26 @@ void set_multipv(const Option& row, const char* text) {
   search_multipv = static_cast<int>(value);
 }
 
+void set_limit_strength(const Option&, const char* text) { level_limit_strength = truth(text); }
+
+void set_elo(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "elo was too big %d vs max %d\n", static_cast<int>(value),
+          static_cast<int>(row.max));
+  require(value >= row.min, "elo was too small %d vs min %d\n", static_cast<int>(value),
+          static_cast<int>(row.min));
+  level_elo = static_cast<int>(value);
+}
+
+// The level's generator starts again from the seed at once, as at a new game.
+void set_level_seed(const Option& row, const char* text) {
+  const long value = number(text);
+  require(value <= row.max, "level seed was too big %ld vs max %ld\n", value, row.max);
+  require(value >= row.min, "level seed was too small %ld vs min %ld\n", value, row.min);
+  level_seed = static_cast<uint32_t>(value);
+  level_new_game();
+}
+
 #ifdef TAVREL_TUNE
 // A number of the Strong search (strong_params.h), named as its row.
 void set_strong_param(const Option& row, const char* text) {
@@ -167,6 +188,10 @@ constexpr Option OPTIONS[] = {
     {"SyzygyProbeDepth", OptionType::spin, 1, 1, 100, nullptr, set_syzygy_depth},
     {"Syzygy50MoveRule", OptionType::check, 1, 0, 0, nullptr, set_syzygy_rule50},
     {"SyzygyProbeLimit", OptionType::spin, 7, 0, 7, nullptr, set_syzygy_limit},
+    {"UCI_LimitStrength", OptionType::check, 0, 0, 0, nullptr, set_limit_strength},
+    {"UCI_Elo", OptionType::spin, LEVEL_ELO_DEFAULT, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr,
+     set_elo},
+    {"Level Seed", OptionType::spin, 0, 0, 2147483647, nullptr, set_level_seed},
     // The tuning build's numbers of the Strong search, after the options of every build.
     STRONG_PARAMS(STRONG_PARAM_OPTION)};
 #undef STRONG_PARAM_OPTION

@@ -5,6 +5,7 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/output.h"
+#include "search/level.h"
 #include "search/transpositions.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
@@ -43,6 +44,7 @@ void uci_cmd_isready() { output_printf("readyok\n"); }
 void uci_cmd_ucinewgame() {
   if (!uci_require_idle("ucinewgame")) return;
   transpositions_clear();
+  level_new_game();
 }
 
 void uci_cmd_setoption(char** tokens, int count) {
