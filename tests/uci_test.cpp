@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "nnue/network.h"
 #include "uci/timemanage.h"
 #include "uci/tokenize.h"
 
@@ -211,6 +212,7 @@ TEST(Uci, Identity) {
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1600 min 1320 max 1800",
       "option name Level Seed type spin default 0 min 0 max 2147483647",
+      std::string("option name EvalFile type string default ") + nnue_builtin_name(),
       "uciok",
   };
   EXPECT_EQ(e.replies(), expected);

@@ -10,6 +10,7 @@
 #include "board/workers.h"
 #include "eval/report.h"
 #include "movegen/perft.h"
+#include "nnue/evaluate.h"
 #include "search/movepick.h"
 #include "search/search.h"
 #include "search/searchtests.h"
@@ -135,7 +136,13 @@ void uci_cmd_tt(char** tokens, int count) {
   }
 }
 
-void uci_cmd_eval() { eval_print_report(curr_board); }
+// The hand-written report, then the network's score (the Strong search's evaluation).
+void uci_cmd_eval() {
+  eval_print_report(curr_board);
+  const int score = nnue_evaluate_full(curr_board);
+  output_printf("network cp eval white = %d (%s)\n", curr_board->to_move == WHITE ? score : -score,
+                nnue_network_name().c_str());
+}
 
 void uci_cmd_moveorder() {
   if (!uci_require_idle("moveorder")) return;

@@ -12,6 +12,7 @@
 #include "board/require.h"
 #include "board/workers.h"
 #include "book/book.h"
+#include "nnue/network.h"
 #include "search/iterative.h"
 #include "search/level.h"
 #include "search/search.h"
@@ -172,7 +173,17 @@ void set_syzygy_limit(const Option& row, const char* text) {
   tablebases_set_probe_limit(static_cast<int>(value));
 }
 
-constexpr Option OPTIONS[] = {
+// A file that cannot be read leaves the network in use as it was.
+void set_eval_file(const Option& row, const char* text) {
+  const std::string error = nnue_load(text);
+  if (error.empty())
+    output_printf("info string %s %s in use\n", row.name, nnue_network_name().c_str());
+  else
+    output_printf("info string %s not loaded: %s; %s kept\n", row.name, error.c_str(),
+                  nnue_network_name().c_str());
+}
+
+const Option OPTIONS[] = {
     {"Move Overhead", OptionType::spin, 0, 0, 50000, nullptr, set_overhead},
     {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, nullptr, set_hash},
     {"Ponder", OptionType::check, 0, 0, 0, nullptr, set_ponder},
@@ -192,6 +203,7 @@ constexpr Option OPTIONS[] = {
     {"UCI_Elo", OptionType::spin, LEVEL_ELO_DEFAULT, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr,
      set_elo},
     {"Level Seed", OptionType::spin, 0, 0, 2147483647, nullptr, set_level_seed},
+    {"EvalFile", OptionType::string, 0, 0, 0, nnue_builtin_name(), set_eval_file},
     // The tuning build's numbers of the Strong search, after the options of every build.
     STRONG_PARAMS(STRONG_PARAM_OPTION)};
 #undef STRONG_PARAM_OPTION
