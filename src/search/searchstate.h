@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "nnue/evaluate.h"
 #include "search/strong_history.h"
 
 // A cache line of its own: each thread writes its count at every node.
@@ -39,6 +40,8 @@ struct alignas(64) SearchState {
   std::atomic<int64_t> start{-1};          // wall clock ms, -1 when none
   // Quiet-move statistics of the Strong search, kept from one search to the next.
   StrongHistory strong_history;
+  // The Strong search's network accumulators, one per ply.
+  AccumulatorStack accumulators;
 };
 
 // The main search: the one that reports, on whichever thread runs it.

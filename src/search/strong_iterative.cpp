@@ -8,6 +8,7 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
+#include "nnue/evaluate.h"
 #include "search/async.h"
 #include "search/iterative.h"
 #include "search/limits.h"
@@ -143,6 +144,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     search_begin_iteration();
   }
   this_search->seldepth = 0;
+  nnue_stack_reset(this_search->accumulators);
 
   StrongPly stack_storage[STRONG_STACK_BEFORE + STRONG_MAX_PLY + 2];
   for (StrongPly& p : stack_storage) {
@@ -263,6 +265,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
 }  // namespace
 
 int strong_last_score() { return last_score; }
+
+bool strong_uses_network = true;
 
 Move strong_iterative(const Board* board, uint8_t max_depth, bool report) {
   return search_launch(board, max_depth, report, iterate<WHITE>, iterate<BLACK>);

@@ -18,6 +18,7 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
+#include "nnue/evaluate.h"
 #include "search/async.h"
 #include "search/moveclass.h"
 #include "search/movepick.h"
@@ -26,6 +27,7 @@
 #include "search/searchstate.h"
 #include "search/strong_history.h"
 #include "search/strong_params.h"
+#include "search/strong_search.h"
 #include "search/strong_see.h"
 #include "search/transpositions.h"
 #include "tb/tablebases.h"
@@ -89,6 +91,26 @@ inline bool stopping() {
 inline void note_ply(int ply) {
   SearchState& state = *this_search;
   if (ply > state.seldepth) state.seldepth = static_cast<uint8_t>(ply);
+}
+
+// A bare king against a piece, or two bare kings: the network's training data leave such
+// decided positions out, and the hand-written formula drives the king to the mate.
+inline bool bare_king_position(const Board* board) {
+  for (unsigned c = 0; c < 2; c++) {
+    const Side& s = board->sides[c];
+    const Side& other = board->sides[c ^ 1];
+    const uint64_t others = other.occupied & ~other.pieces[KING];
+    if (s.occupied == s.pieces[KING] && (others == 0 || (others & ~other.pieces[PAWN])))
+      return true;
+  }
+  return false;
+}
+
+// The static score of the side to move at `ply`: the network's, or the hand-written formula's.
+inline int static_eval(const Board* board, int ply) {
+  return strong_uses_network && !bare_king_position(board)
+             ? nnue_evaluate(board, this_search->accumulators, ply)
+             : eval_evaluate(board);
 }
 
 inline int clamp_eval(int e) {
@@ -231,7 +253,7 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   note_ply(ply);
   if (ply > 0 && search_is_rule_draw(board)) return search_draw_score(board);
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
-  if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
+  if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(static_eval(board, ply));
 
   Move tt_move = 0;
   if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
@@ -248,7 +270,7 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   int best = -STRONG_MATE + ply;
   int eval = NO_EVAL;
   if (!check) {
-    eval = clamp_eval(eval_evaluate(board));
+    eval = clamp_eval(static_eval(board, ply));
     if (eval >= beta) return eval;
     if (eval > alpha) alpha = eval;
     best = eval;
@@ -316,7 +338,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   // games): no line from here can beat a mate already found nearer the root.
   if (!root) {
     if (search_is_rule_draw(board)) return search_draw_score(board);
-    if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(eval_evaluate(board));
+    if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(static_eval(board, ply));
     alpha = alpha > -STRONG_MATE + ply ? alpha : -STRONG_MATE + ply;
     beta = beta < STRONG_MATE - ply - 1 ? beta : STRONG_MATE - ply - 1;
     if (alpha >= beta) return alpha;
@@ -385,7 +407,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   // Step 3. The static score, replaced by the table's bound when that points the same way, a
   // better guess (+29.0 +/- 27.4 Elo, 300 games).
   if (!check) {
-    eval = clamp_eval(eval_evaluate(board));
+    eval = clamp_eval(static_eval(board, ply));
     if (tt_score != NO_EVAL && tt_score > -STRONG_MATE_BOUND && tt_score < STRONG_MATE_BOUND &&
         (tt_flag == exact || (tt_flag == lower_bound && tt_score > eval) ||
          (tt_flag == upper_bound && tt_score < eval)))

@@ -15,3 +15,7 @@ Move strong_iterative(const Board* board, uint8_t max_depth, bool report);
 // the last whole iteration's (STRONG_MATE - n for a mate in n plies, -STRONG_MATE when mated,
 // 0 in stalemate). Read on the thread that ran that search, after it returned.
 int strong_last_score();
+
+// Whether the Strong search evaluates with the network (nnue/) rather than the hand-written
+// formula (eval/). Set only between searches.
+extern bool strong_uses_network;
