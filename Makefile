@@ -8,7 +8,7 @@ TSAN := build/tsan
 PORTABLE := build/portable
 CMAKE_FLAGS ?=
 FUZZ := build/fuzz
-FUZZ_TARGETS := fen movetext san uci
+FUZZ_TARGETS := fen movetext san uci nnue
 FUZZ_SECONDS ?= 60
 
 .PHONY: run engine exe tune release asan tsan test unit bench portable fuzz fuzz-build clean \
