@@ -206,6 +206,12 @@ TEST(SelfplayDatagen, SameSeedSameFileWhateverTheWorkers) {
   EXPECT_EQ(datagen(out, "games 2 threads 2 nodes 300 seed 11"), first);
   EXPECT_EQ(datagen(out, "games 2 threads 1 nodes 300 seed 11"), first);
   EXPECT_NE(datagen(out, "games 2 threads 2 nodes 300 seed 12"), first);
+  // The network is the default evaluation; the hand-written one plays other games, the same
+  // each time.
+  EXPECT_EQ(datagen(out, "games 2 threads 2 nodes 300 seed 11 eval network"), first);
+  const std::string hand = datagen(out, "games 2 threads 2 nodes 300 seed 11 eval hand");
+  EXPECT_NE(hand, first);
+  EXPECT_EQ(datagen(out, "games 2 threads 1 nodes 300 seed 11 eval hand"), hand);
   for (size_t i = 0; i < first.size(); i += PACKED_SIZE) {
     PackedPosition r;
     std::copy(first.begin() + static_cast<long>(i), first.begin() + static_cast<long>(i) + 32,
@@ -229,6 +235,7 @@ TEST(SelfplayDatagen, BadInputGetsAMessage) {
       {"datagen games 2 nodes lots out x.bin", "bad nodes lots"},
       {"datagen games 2", "games and out are needed"},
       {"datagen games 2 out x.bin colour red", "unknown word colour"},
+      {"datagen games 2 out x.bin eval classic", "bad eval classic"},
       {"datagen games 2 out x.bin book /nonexistent-dir/book.epd", "cannot read"},
   };
   for (const auto& c : cases) {

@@ -18,6 +18,8 @@
 
 #include "board/clock.h"
 #include "board/output.h"
+#include "nnue/network.h"
+#include "search/strong_search.h"
 #include "search/transpositions.h"
 #include "selfplay/openings.h"
 #include "selfplay/play.h"
@@ -38,6 +40,9 @@ struct DatagenSettings {
   int workers = 1;
   std::string out;
   std::string book;  // empty: random plies from the initial position
+  // The Strong search's evaluation: the network in use (its EvalFile name) or, empty, the
+  // hand-written one.
+  std::string network = nnue_network_name();
 };
 
 // A whole number in min..max, or false.
@@ -78,6 +83,9 @@ bool read_settings(char** args, int count, DatagenSettings* s, std::string* prob
       s->out = value;
     } else if (!strcmp(word, "book")) {
       s->book = value;
+    } else if (!strcmp(word, "eval")) {
+      ok = !strcmp(value, "network") || !strcmp(value, "hand");
+      if (!strcmp(value, "hand")) s->network.clear();
     } else {
       *problem = std::string("unknown word ") + word;
       return false;
@@ -136,7 +144,8 @@ bool spawn_worker(const DatagenSettings& s, int index, Worker* w, std::string* p
                               std::to_string(s.play.nodes),
                               std::to_string(s.play.plies),
                               part_path(s.out, index),
-                              s.book.empty() ? "-" : s.book};
+                              s.book.empty() ? "-" : s.book,
+                              s.network.empty() ? "-" : s.network};
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -261,7 +270,7 @@ void datagen_command(char** args, int count) {
   if (!read_settings(args, count, &s, &problem)) {
     output_printf(
         "info string datagen: %s (datagen games N out PATH [nodes N] [threads N] [seed N] "
-        "[plies N] [book PATH])\n",
+        "[plies N] [book PATH] [eval network|hand])\n",
         problem.c_str());
     return;
   }
@@ -316,7 +325,7 @@ int datagen_worker_main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   uint64_t index = 0, workers = 0, plies = 0;
   DatagenSettings s;
-  if (argc != 8 || !read_number(argv[0], 0, MAX_WORKERS, &index) ||
+  if (argc != 9 || !read_number(argv[0], 0, MAX_WORKERS, &index) ||
       !read_number(argv[1], 1, MAX_WORKERS, &workers) ||
       !read_number(argv[2], 1, MAX_GAMES, &s.games) ||
       !read_number(argv[3], 0, UINT64_MAX, &s.play.seed) ||
@@ -332,6 +341,14 @@ int datagen_worker_main(int argc, char** argv) {
   if (strcmp(argv[7], "-") && !openings_load(argv[7], &set, &problem)) {
     fprintf(stderr, "datagen worker: %s\n", problem.c_str());
     return 1;
+  }
+  strong_uses_network = strcmp(argv[8], "-") != 0;
+  if (strong_uses_network) {
+    problem = nnue_load(argv[8]);
+    if (!problem.empty()) {
+      fprintf(stderr, "datagen worker: %s\n", problem.c_str());
+      return 1;
+    }
   }
   if (!transpositions_resize(WORKER_TABLE_MB)) {
     fprintf(stderr, "datagen worker: cannot allocate the transposition table\n");
