@@ -21,6 +21,7 @@
 #include "nnue/network.h"
 #include "search/strong_search.h"
 #include "search/transpositions.h"
+#include "selfplay/numbers.h"
 #include "selfplay/openings.h"
 #include "selfplay/play.h"
 
@@ -45,17 +46,6 @@ struct DatagenSettings {
   std::string network = nnue_network_name();
 };
 
-// A whole number in min..max, or false.
-bool read_number(const char* text, uint64_t min, uint64_t max, uint64_t* value) {
-  if (!text || !*text || *text == '-') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = strtoull(text, &end, 10);
-  if (errno || *end || v < min || v > max) return false;
-  *value = v;
-  return true;
-}
-
 bool read_settings(char** args, int count, DatagenSettings* s, std::string* problem) {
   bool has_games = false;
   for (int i = 0; i < count; i += 2) {
@@ -68,16 +58,16 @@ bool read_settings(char** args, int count, DatagenSettings* s, std::string* prob
     uint64_t v = 0;
     bool ok = true;
     if (!strcmp(word, "games")) {
-      ok = has_games = read_number(value, 1, MAX_GAMES, &s->games);
+      ok = has_games = selfplay_read_number(value, 1, MAX_GAMES, &s->games);
     } else if (!strcmp(word, "nodes")) {
-      ok = read_number(value, 1, UINT32_MAX, &s->play.nodes);
+      ok = selfplay_read_number(value, 1, UINT32_MAX, &s->play.nodes);
     } else if (!strcmp(word, "threads")) {
-      ok = read_number(value, 1, MAX_WORKERS, &v);
+      ok = selfplay_read_number(value, 1, MAX_WORKERS, &v);
       s->workers = static_cast<int>(v);
     } else if (!strcmp(word, "seed")) {
-      ok = read_number(value, 0, UINT64_MAX, &s->play.seed);
+      ok = selfplay_read_number(value, 0, UINT64_MAX, &s->play.seed);
     } else if (!strcmp(word, "plies")) {
-      ok = read_number(value, 0, 100, &v);
+      ok = selfplay_read_number(value, 0, 100, &v);
       s->play.plies = static_cast<int>(v);
     } else if (!strcmp(word, "out")) {
       s->out = value;
@@ -325,12 +315,12 @@ int datagen_worker_main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   uint64_t index = 0, workers = 0, plies = 0;
   DatagenSettings s;
-  if (argc != 9 || !read_number(argv[0], 0, MAX_WORKERS, &index) ||
-      !read_number(argv[1], 1, MAX_WORKERS, &workers) ||
-      !read_number(argv[2], 1, MAX_GAMES, &s.games) ||
-      !read_number(argv[3], 0, UINT64_MAX, &s.play.seed) ||
-      !read_number(argv[4], 1, UINT32_MAX, &s.play.nodes) ||
-      !read_number(argv[5], 0, 100, &plies)) {
+  if (argc != 9 || !selfplay_read_number(argv[0], 0, MAX_WORKERS, &index) ||
+      !selfplay_read_number(argv[1], 1, MAX_WORKERS, &workers) ||
+      !selfplay_read_number(argv[2], 1, MAX_GAMES, &s.games) ||
+      !selfplay_read_number(argv[3], 0, UINT64_MAX, &s.play.seed) ||
+      !selfplay_read_number(argv[4], 1, UINT32_MAX, &s.play.nodes) ||
+      !selfplay_read_number(argv[5], 0, 100, &plies)) {
     fprintf(stderr, "datagen worker: bad arguments\n");
     return 2;
   }

@@ -7,6 +7,7 @@
 
 #include "board/output.h"
 #include "search/searchstate.h"
+#include "selfplay/numbers.h"
 #include "selfplay/openings.h"
 #include "selfplay/play.h"
 
@@ -22,22 +23,12 @@ constexpr int BALANCED = 100;
 constexpr uint64_t TRIES_PER_POSITION = 1000;
 constexpr uint64_t MAX_COUNT = 10000000;
 
-bool read_whole(const char* text, uint64_t max, uint64_t* value) {
-  if (!text || !*text || *text == '-' || *text == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = strtoull(text, &end, 10);
-  if (errno || *end || v > max) return false;
-  *value = v;
-  return true;
-}
-
 }  // namespace
 
 void genfens_command(char** args, int count) {
   constexpr const char* USAGE = "(genfens N seed S book <file|None>)";
   uint64_t n = 0, seed = 0;
-  if (count < 1 || !read_whole(args[0], MAX_COUNT, &n) || n == 0) {
+  if (count < 1 || !selfplay_read_number(args[0], 0, MAX_COUNT, &n) || n == 0) {
     output_printf("info string genfens: bad count %s %s\n", count < 1 ? "(none)" : args[0], USAGE);
     return;
   }
@@ -47,7 +38,7 @@ void genfens_command(char** args, int count) {
   for (int i = 1; i < count && !has_book; i += 2) {
     const char* value = i + 1 < count ? args[i + 1] : nullptr;
     if (!strcmp(args[i], "seed")) {
-      has_seed = read_whole(value, UINT64_MAX, &seed);
+      has_seed = selfplay_read_number(value, 0, UINT64_MAX, &seed);
       if (!has_seed) {
         output_printf("info string genfens: bad seed %s %s\n", value ? value : "(none)", USAGE);
         return;
