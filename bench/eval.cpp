@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_clock.h"
 #include "board/fen.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
@@ -18,15 +19,6 @@ struct Position {
   Board board;
   std::vector<Move> moves;
 };
-
-// Keeps the compiler from caching results across calls on an unchanged board.
-inline void clobber(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
-double now_ns() {
-  using namespace std::chrono;
-  return static_cast<double>(
-      duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 double eval_ns(std::vector<Position>& positions, int rounds, long& sink) {
   const double start = now_ns();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_clock.h"
 #include "board/fen.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
@@ -22,14 +23,6 @@ struct Position {
   Board board;
   std::vector<Move> moves;
 };
-
-inline void clobber(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
-double now_ns() {
-  using namespace std::chrono;
-  return static_cast<double>(
-      duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 enum class Work { none, classic, network, refresh };
 
