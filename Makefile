@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 60
 .PHONY: run engine exe tune release asan tsan test unit bench portable fuzz fuzz-build clean \
   format
 
-# The tuning build: the Strong search's numbers as UCI options (src/search/strong_params.h).
+# The tuning build: the Strong search's numbers as UCI options (src/search/strong/params.h).
 # A branch for SPSA tuning on OpenBench sets TUNE ?= 1, so that `make EXE=...` builds it.
 TUNE ?= 0
 TUNE_BUILD := build/tune

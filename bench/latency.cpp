@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "search/iterative.h"
-#include "search/limits.h"
-#include "search/searchstate.h"
-#include "search/transpositions.h"
+#include "search/classic/iterative.h"
+#include "search/core/limits.h"
+#include "search/core/searchstate.h"
+#include "search/core/transpositions.h"
 #include "uci/timemanage.h"
 
 namespace {

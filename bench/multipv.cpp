@@ -11,10 +11,10 @@
 
 #include "bench_clock.h"
 #include "board/fen.h"
-#include "search/iterative.h"
-#include "search/searchstate.h"
-#include "search/searchtype.h"
-#include "search/transpositions.h"
+#include "search/classic/iterative.h"
+#include "search/core/searchstate.h"
+#include "search/search.h"
+#include "search/core/transpositions.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "search/iterative.h"
-#include "search/searchstate.h"
-#include "search/searchtests.h"
-#include "search/transpositions.h"
+#include "search/classic/iterative.h"
+#include "search/core/searchstate.h"
+#include "search/classic/searchtests.h"
+#include "search/core/transpositions.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "bench_clock.h"
 #include "board/fen.h"
 #include "movegen/perft.h"
-#include "search/async.h"
-#include "search/iterative.h"
-#include "search/searchstate.h"
-#include "search/transpositions.h"
+#include "search/core/async.h"
+#include "search/classic/iterative.h"
+#include "search/core/searchstate.h"
+#include "search/core/transpositions.h"
 
 namespace {
 

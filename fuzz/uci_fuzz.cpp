@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "search/async.h"
-#include "search/transpositions.h"
+#include "search/core/async.h"
+#include "search/core/transpositions.h"
 #include "support.h"
 #include "uci/engine_state.h"
 #include "uci/tokenize.h"

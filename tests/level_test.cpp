@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine_process.h"
-#include "search/level.h"
+#include "search/core/level.h"
 
 namespace {
 

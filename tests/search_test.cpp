@@ -1,5 +1,5 @@
 // Node search, capture search, root search, background search, ordering and the table.
-#include "search/search.h"
+#include "search/classic/node.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/async.h"
-#include "search/iterative.h"
-#include "search/limits.h"
-#include "search/movepick.h"
-#include "search/searchstate.h"
-#include "search/searchtests.h"
-#include "search/transpositions.h"
+#include "search/core/async.h"
+#include "search/classic/iterative.h"
+#include "search/core/limits.h"
+#include "search/classic/movepick.h"
+#include "search/core/searchstate.h"
+#include "search/classic/searchtests.h"
+#include "search/core/transpositions.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine_process.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/limits.h"
+#include "search/core/limits.h"
 #include "uci/san.h"
 
 namespace {

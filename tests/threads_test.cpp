@@ -13,11 +13,11 @@
 #include "board/workers.h"
 #include "engine_process.h"
 #include "movegen/perft.h"
-#include "search/async.h"
-#include "search/iterative.h"
-#include "search/limits.h"
-#include "search/searchstate.h"
-#include "search/transpositions.h"
+#include "search/core/async.h"
+#include "search/classic/iterative.h"
+#include "search/core/limits.h"
+#include "search/core/searchstate.h"
+#include "search/core/transpositions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "search/strong_params.h"
+#include "search/strong/params.h"
 
 namespace {
 

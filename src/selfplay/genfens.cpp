@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/output.h"
-#include "search/searchstate.h"
+#include "search/core/searchstate.h"
 #include "selfplay/numbers.h"
 #include "selfplay/openings.h"
 #include "selfplay/play.h"

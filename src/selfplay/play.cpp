@@ -5,10 +5,10 @@
 
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/limits.h"
-#include "search/searchstate.h"
-#include "search/strong_search.h"
-#include "search/transpositions.h"
+#include "search/core/limits.h"
+#include "search/core/searchstate.h"
+#include "search/strong/iterative.h"
+#include "search/core/transpositions.h"
 
 namespace {
 

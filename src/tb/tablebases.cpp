@@ -17,7 +17,7 @@
 #include "board/fen.h"
 #include "board/output.h"
 #include "movegen/movegen.h"
-#include "search/score.h"
+#include "search/core/score.h"
 
 #ifdef TAVREL_FATHOM
 #include <tbprobe.h>

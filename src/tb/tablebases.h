@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/limits.h"
+#include "search/core/limits.h"
 
 // Most pieces of a position probed: the largest tables found, within SyzygyProbeLimit; 0 while
 // no tables are loaded (or once one was found damaged), which keeps every probe out of the

@@ -3,7 +3,7 @@
 
 #include "board/output.h"
 #include "movegen/makemove.h"
-#include "search/async.h"
+#include "search/core/async.h"
 
 Board* curr_board = nullptr;
 int64_t curr_plies = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "search/async.h"
+#include "search/core/async.h"
 
 constexpr const char* TAVREL_VERSION = "3.0";
 constexpr const char* TAVREL_AUTHOR = "the Tavrel developers";

@@ -5,9 +5,9 @@
 
 #include "board/output.h"
 #include "book/book.h"
-#include "search/async.h"
-#include "search/searchstate.h"
-#include "search/transpositions.h"
+#include "search/core/async.h"
+#include "search/core/searchstate.h"
+#include "search/core/transpositions.h"
 #include "selfplay/datagen.h"
 #include "uci/engine_state.h"
 #include "uci/epd.h"

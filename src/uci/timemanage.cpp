@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "board/clock.h"
-#include "search/async.h"
-#include "search/timecontrol.h"
+#include "search/core/async.h"
+#include "search/core/timecontrol.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/async.h"
-#include "search/limits.h"
+#include "search/core/async.h"
+#include "search/core/limits.h"
 
 // The clock inputs of one allotment: the mover's time and increment, the sum of both sides'
 // phase counters, the Ponder option and the Move Overhead option.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "search/searchtype.h"
+#include "search/search.h"
 
 // Outcome of one list: rows whose best move was found, missed, and run.
 struct SearchTally {

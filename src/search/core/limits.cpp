@@ -1,5 +1,5 @@
 // The pending limits of the next search and the hand-over of a held answer.
-#include "search/limits.h"
+#include "search/core/limits.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,13 +5,13 @@
 #include <future>
 
 #include "board/board.h"
-#include "search/searchstate.h"
+#include "search/core/searchstate.h"
 
 // Dropping or replacing a handle never waits for the search.
 using SearchHandle = std::shared_future<Move>;
 
 // Starts search_run(level_search_type(configured_search_type), board, depth, report)
-// (search/searchtype.h, search/level.h) on the worker thread (made at the first start). While a
+// (search/search.h, search/core/level.h) on the worker thread (made at the first start). While a
 // search runs, starts nothing and returns a ready handle holding 0. The board is copied before
 // return.
 SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report);

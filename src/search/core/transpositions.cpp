@@ -1,7 +1,7 @@
 // The transposition table. Probes and stores may run on many search threads at once; clear,
 // resize and the printouts run only between searches. A maintenance step runs inside a store
 // (one thread at a time) or between searches.
-#include "search/transpositions.h"
+#include "search/core/transpositions.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

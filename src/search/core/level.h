@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "search/searchtype.h"
+#include "search/search.h"
 
 // The UCI_Elo range the levels are calibrated over, and its default.
 constexpr int LEVEL_ELO_MIN = 1320;

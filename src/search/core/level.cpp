@@ -1,5 +1,5 @@
 // The playing levels' plan, choice and generator.
-#include "search/level.h"
+#include "search/core/level.h"
 
 #include <cmath>
 #include <iterator>

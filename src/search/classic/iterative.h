@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "board/output.h"
-#include "search/limits.h"
+#include "search/core/limits.h"
 
 struct SearchResult {
   uint16_t move = 0;
@@ -21,7 +21,7 @@ extern bool search_standard_info;
 // The "MultiPV" option: how many best root moves each iteration finds and prints.
 extern int search_multipv;
 
-// Searches to `max_depth` under the limits the front end set last (search/limits.h).
+// Searches to `max_depth` under the limits the front end set last (search/core/limits.h).
 Move search_iterative(const Board* board, uint8_t max_depth, bool report);
 
 // One info line (for MultiPV line `multipv`, 0 without MultiPV) and the result it gives:

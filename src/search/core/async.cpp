@@ -1,5 +1,5 @@
 // The background search: one worker thread that sleeps between searches, a promise per search.
-#include "search/async.h"
+#include "search/core/async.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "search/level.h"
-#include "search/limits.h"
-#include "search/searchtype.h"
+#include "search/core/level.h"
+#include "search/core/limits.h"
+#include "search/search.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ struct SearchLimits {
   unsigned root_count = 0;      // 0: every legal root move
   Move root_moves[MAX_MOVES] = {};
   bool hold_answer = false;
-  // A playing level (search/level.h): the answer is drawn among the best `level_lines` root
+  // A playing level (search/core/level.h): the answer is drawn among the best `level_lines` root
   // moves at `level_temperature` with `level_random`; 0 lines for the plain search.
   unsigned level_lines = 0;
   int level_temperature = 0;

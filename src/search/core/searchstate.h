@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "nnue/evaluate.h"
-#include "search/strong_history.h"
+#include "search/strong/history.h"
 
 // A cache line of its own: each thread writes its count at every node.
 struct alignas(64) SearchState {

@@ -1,10 +1,10 @@
-// The Strong search's node and capture search, shared with its root (strong_iterative.cpp).
+// The Strong search's node and capture search, shared with its root (strong/iterative.cpp).
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/limits.h"
+#include "search/core/limits.h"
 
 // Plies from the root the Strong search goes at most, captures included.
 constexpr int STRONG_MAX_PLY = 128;
@@ -23,7 +23,7 @@ struct StrongPly {
   int ply = 0;
   int eval = 0;       // static evaluation, or NO_EVAL in check
   Move move = 0;      // the move played from here, 0 for a null move
-  int piece_to = -1;  // its piece and target (strong_history.h), -1 for none
+  int piece_to = -1;  // its piece and target (strong/history.h), -1 for none
   Move killers[2] = {0, 0};
   Move excluded = 0;   // a move the singular-extension search leaves out
   int root_depth = 0;  // at the root: the iteration's depth

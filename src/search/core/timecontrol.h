@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/searchstate.h"
+#include "search/core/searchstate.h"
 
 inline std::atomic<bool>& is_in_time_manage_mode = search_state.is_in_time_manage_mode;
 inline std::atomic<int64_t>& allotted_time = search_state.allotted_time;

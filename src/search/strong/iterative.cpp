@@ -9,15 +9,15 @@
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
-#include "search/async.h"
-#include "search/iterative.h"
-#include "search/limits.h"
-#include "search/score.h"
-#include "search/searchstate.h"
-#include "search/strong_node.h"
-#include "search/strong_params.h"
-#include "search/strong_search.h"
-#include "search/transpositions.h"
+#include "search/core/async.h"
+#include "search/classic/iterative.h"
+#include "search/core/limits.h"
+#include "search/core/score.h"
+#include "search/core/searchstate.h"
+#include "search/strong/node.h"
+#include "search/strong/params.h"
+#include "search/strong/iterative.h"
+#include "search/core/transpositions.h"
 #include "tb/tablebases.h"
 
 namespace {
@@ -27,7 +27,7 @@ using namespace strong_params;
 int last_score = 0;
 
 // Time use by the best move's stability (+9.3 +/- 16.6 Elo, 900 games, measured as the steps of
-// strong_node.cpp are): whether the clock says to start no further iteration. The share grows
+// strong/node.cpp are): whether the clock says to start no further iteration. The share grows
 // while the best move changes and when the score falls, and shrinks while it stays the same.
 bool out_of_time(double changes, int stable_iterations, int score_drop) {
   if (!search_state.is_in_time_manage_mode.load()) return false;

@@ -8,7 +8,7 @@
 // played. The techniques that work deep in the tree (verification, singular extension, the
 // reduction without a table move) have little room at that clock; none was found to cost
 // strength. A technique is added as a step of its own; its numbers go in strong_params.h.
-#include "search/strong_node.h"
+#include "search/strong/node.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,17 +19,17 @@
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
-#include "search/async.h"
-#include "search/moveclass.h"
-#include "search/movepick.h"
-#include "search/score.h"
-#include "search/search.h"
-#include "search/searchstate.h"
-#include "search/strong_history.h"
-#include "search/strong_params.h"
-#include "search/strong_search.h"
-#include "search/strong_see.h"
-#include "search/transpositions.h"
+#include "search/core/async.h"
+#include "search/core/moveclass.h"
+#include "search/classic/movepick.h"
+#include "search/core/score.h"
+#include "search/classic/node.h"
+#include "search/core/searchstate.h"
+#include "search/strong/history.h"
+#include "search/strong/params.h"
+#include "search/strong/iterative.h"
+#include "search/core/see.h"
+#include "search/core/transpositions.h"
 #include "tb/tablebases.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The tuning build's variables behind the Strong search's numbers; the normal build reads the
 // constants of strong_params.h and has nothing here.
-#include "search/strong_params.h"
+#include "search/strong/params.h"
 
 #ifdef TAVREL_TUNE
 #include <strings.h>

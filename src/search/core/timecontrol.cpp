@@ -1,5 +1,5 @@
 // The clock state that the front end's timers and the search share.
-#include "search/timecontrol.h"
+#include "search/core/timecontrol.h"
 
 void timecontrol_clear() {
   if (!search_state.is_in_time_manage_mode.load()) return;

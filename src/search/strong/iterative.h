@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 
-// The same contract as search_iterative (search/iterative.h): searches a copy of `board` to
+// The same contract as search_iterative (search/classic/iterative.h): searches a copy of `board` to
 // `max_depth` or until stopped, prints the progress lines and "bestmove" when `report`, and
 // returns the best move (0 only without legal moves).
 Move strong_iterative(const Board* board, uint8_t max_depth, bool report);

@@ -1,5 +1,5 @@
 // Iterative deepening at the root, with the UCI progress lines and the final best move.
-#include "search/iterative.h"
+#include "search/classic/iterative.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,14 +11,14 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
-#include "search/level.h"
-#include "search/limits.h"
-#include "search/movepick.h"
-#include "search/score.h"
-#include "search/search.h"
-#include "search/searchstate.h"
-#include "search/timecontrol.h"
-#include "search/transpositions.h"
+#include "search/core/level.h"
+#include "search/core/limits.h"
+#include "search/classic/movepick.h"
+#include "search/core/score.h"
+#include "search/classic/node.h"
+#include "search/core/searchstate.h"
+#include "search/core/timecontrol.h"
+#include "search/core/transpositions.h"
 #include "tb/tablebases.h"
 
 namespace {

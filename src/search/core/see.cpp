@@ -1,8 +1,8 @@
 // Static exchange evaluation on the piece bitboards.
-#include "search/strong_see.h"
+#include "search/core/see.h"
 
 #include "board/attacks.h"
-#include "search/moveclass.h"
+#include "search/core/moveclass.h"
 
 const int SEE_VALUE[7] = {20000, 950, 500, 330, 320, 100, 0};
 

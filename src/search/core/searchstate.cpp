@@ -1,11 +1,11 @@
-#include "search/searchstate.h"
+#include "search/core/searchstate.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
 #include "board/workers.h"
-#include "search/transpositions.h"
+#include "search/core/transpositions.h"
 
 constinit SearchState search_state;
 

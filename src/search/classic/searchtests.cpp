@@ -1,12 +1,12 @@
 // The built-in search regression lists: fixed positions, the move to find and the depth.
-#include "search/searchtests.h"
+#include "search/classic/searchtests.h"
 
 #include "board/clock.h"
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/output.h"
-#include "search/iterative.h"
-#include "search/searchtype.h"
+#include "search/classic/iterative.h"
+#include "search/search.h"
 
 namespace {
 

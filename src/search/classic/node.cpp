@@ -6,11 +6,11 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
-#include "search/movepick.h"
-#include "search/score.h"
-#include "search/search.h"
-#include "search/searchstate.h"
-#include "search/transpositions.h"
+#include "search/classic/movepick.h"
+#include "search/core/score.h"
+#include "search/classic/node.h"
+#include "search/core/searchstate.h"
+#include "search/core/transpositions.h"
 
 int16_t configured_contempt = 0;
 

@@ -1,13 +1,13 @@
 // Move ordering: one cheap static score per move, lazy selection, two killers per absolute ply.
-#include "search/movepick.h"
+#include "search/classic/movepick.h"
 
 #include "board/castling.h"
 #include "board/movetext.h"
 #include "board/output.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
-#include "search/score.h"
-#include "search/searchstate.h"
+#include "search/core/score.h"
+#include "search/core/searchstate.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The choice between the Classic and the Strong search.
-#include "search/searchtype.h"
+#include "search/search.h"
 
-#include "search/iterative.h"
-#include "search/strong_search.h"
+#include "search/classic/iterative.h"
+#include "search/strong/iterative.h"
 
 SearchType configured_search_type = SearchType::classic;
 
