@@ -133,21 +133,20 @@ class Referee960 {
   ending() { return rulesEnding(this); }
 }
 
+// A FEN rank as eight squares, '.' for an empty one.
+function squares(row) {
+  let out = '';
+  for (const ch of row) out += /\d/.test(ch) ? '.'.repeat(Number(ch)) : ch;
+  return out;
+}
+
 // A FEN's castling field in Shredder form ("HAha"); X-FEN's KQkq name the outermost rooks.
 function shredderFen(fen) {
   const f = fen.split(' ');
   if (f[2] === '-' || !/[KQkq]/.test(f[2])) return fen;
   const rows = f[0].split('/');
-  const files = (row) => {
-    const out = [];
-    for (const ch of row) {
-      if (/\d/.test(ch)) for (let k = 0; k < Number(ch); k++) out.push('.');
-      else out.push(ch);
-    }
-    return out;
-  };
   const side = (rank, rook, king, letters, upper) => {
-    const sq = files(rank);
+    const sq = squares(rank);
     const k = sq.indexOf(king);
     let out = '';
     if (letters.includes(upper ? 'K' : 'k')) {
@@ -194,15 +193,10 @@ function chess960Fen(n) {
 function xFen(fen) {
   const f = fen.split(' ');
   if (f[2] === '-' || /[KQkq]/.test(f[2])) return fen;
-  const rank = (row) => {
-    let s = '';
-    for (const ch of row) s += /\d/.test(ch) ? '.'.repeat(Number(ch)) : ch;
-    return s;
-  };
   const rows = f[0].split('/');
   const name = (letter) => {
     const white = letter === letter.toUpperCase();
-    const row = rank(white ? rows[7] : rows[0]);
+    const row = squares(white ? rows[7] : rows[0]);
     const rook = white ? 'R' : 'r';
     const file = letter.toLowerCase().charCodeAt(0) - 97;
     const king = row.indexOf(white ? 'K' : 'k');
