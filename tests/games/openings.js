@@ -78,8 +78,8 @@ const BUILT_IN = [
 
 // An opening: `fen` null for the standard start, then `moves` (UCI text) from there.
 function fromLine(line, where) {
-  const fields = line.trim().split(/\s+/);
-  if (fields[0].includes('/')) {
+  const fields = line.trim().split(/\s+/).filter(Boolean);
+  if (fields.length && fields[0].includes('/')) {
     // FEN, or EPD: four fields and operations, whose move counters may be given as hmvc/fmvn.
     const fen = fields.slice(0, 4);
     const rest = line.trim().split(/\s+/).slice(4).join(' ');
@@ -110,8 +110,13 @@ function check(openings, makeReferee) {
   return openings;
 }
 
+// Lines of UCI moves from the start (an empty line is the start itself), named by their number.
+function fromMoves(lines) {
+  return check(lines.map((l, i) => fromLine(l, `opening ${i + 1}`)), (fen) => new Referee(fen));
+}
+
 function builtIn() {
-  return check(BUILT_IN.map((l, i) => fromLine(l, `opening ${i + 1}`)), (fen) => new Referee(fen));
+  return fromMoves(BUILT_IN);
 }
 
 // A file of openings: FEN or EPD lines, or lines of UCI moves from the start; # starts a comment.
@@ -132,4 +137,4 @@ function chess960(numbers, count) {
   return list.map((n) => ({ fen: chess960Fen(n), moves: [], label: `Chess960 #${n}` }));
 }
 
-module.exports = { builtIn, fromFile, chess960 };
+module.exports = { builtIn, fromMoves, fromFile, chess960 };

@@ -183,6 +183,13 @@ function optionName(engine, name) {
   return null;
 }
 
+// Sends "setoption" when the engine offers the option; false when it does not.
+function setOption(engine, name, value) {
+  const real = optionName(engine, name);
+  if (real) engine.send(`setoption name ${real} value ${value}`);
+  return real !== null;
+}
+
 // Starts an engine and sets its fixed options; throws a Fault when the handshake fails.
 // Returns the names of the options the engine does not offer, which are not sent.
 async function handshake(engine, options) {
@@ -194,11 +201,7 @@ async function handshake(engine, options) {
   });
   if (!ok) throw new Fault(engine.alive() ? 'protocol' : 'crash', `${engine.label}: no uciok (${engine.alive() ? 'timeout' : engine.describeExit()})`);
   const unknown = [];
-  for (const [name, value] of options) {
-    const real = optionName(engine, name);
-    if (real) engine.send(`setoption name ${real} value ${value}`);
-    else unknown.push(name);
-  }
+  for (const [name, value] of options) if (!setOption(engine, name, value)) unknown.push(name);
   return unknown;
 }
 
@@ -249,5 +252,5 @@ async function quitEngine(engine) {
 
 module.exports = {
   HANG_GRACE_MS, REPLY_MS, STOP_REPLY_MS, QUIT_MS, now, Engine, Fault, parseScore, parseBestmove,
-  optionName, handshake, ready, awaitBestmove, chargeClock, stopSearch, quitEngine,
+  optionName, setOption, handshake, ready, awaitBestmove, chargeClock, stopSearch, quitEngine,
 };
