@@ -1,487 +1,521 @@
 'use strict';
-// Plays whole games between Tavrel and a peer engine over UCI, the way a tournament manager
-// does, with chess.js as an independent referee. Every game must end by the rules or by
-// adjudication; illegal moves, crashes, hangs, losses on time and sanitizer reports are faults.
-//
-// usage: node match.js --engine PATH [--opponent PATH] [--games N] [--concurrency N]
-//          [--base MS] [--inc MS] [--margin MS] [--hash MB] [--max-moves N]
-//          [--option NAME=VALUE]... [--sanitizer] [--pgn FILE] [--verbose]
+// A match between two UCI engines, played the way a tournament manager does: a clock (base +
+// increment), fixed nodes or fixed depth a move; openings played with both colours; games in
+// parallel, each worker with its own pair of engine processes. The referee (referee.js) judges
+// every move, the protocol rules (uci.js) every reply. It keeps the score from engine 1's side,
+// the Elo difference and every engine's faults and timing margins. Its command lines are
+// arena.js (any two engines) and gametest.js (the game test, a preset of it).
 
 const fs = require('fs');
 const path = require('path');
 const uci = require('./uci');
-const { Engine, Fault, parseScore, parseBestmove, handshake, ready, now } = uci;
-const { Referee } = require('./referee');
+const { Fault, parseScore, parseBestmove, now } = uci;
+const { Referee, Referee960, loadChess960, xFen } = require('./referee');
+const openings = require('./openings');
+const stats = require('./stats');
 
-const DEFAULTS = {
-  engine: null,
-  opponent: '/usr/games/glaurung',
-  games: 20,
-  concurrency: 2,
-  base: 2000,
-  inc: 50,
-  margin: 100,
-  hash: 32,
-  maxMoves: 200,
-  winCp: 800,
-  winMoves: 4,
-  sanitizer: false,
-  pgn: null,
-  verbose: false,
-  options: [],  // Tavrel's further UCI options, [name, value] pairs
-};
+const FAULT_KINDS = ['illegal', 'crash', 'no-bestmove', 'time', 'stall', 'protocol', 'sanitizer'];
+// An engine with its book on answers at once, even "go ponder", while the game is this young.
+const BOOK_PLIES = 10;
 
-// Short openings for the games without Tavrel's book, each played with both colours.
-const OPENINGS = [
-  [],
-  ['e2e4', 'e7e5', 'g1f3', 'b8c6'],
-  ['d2d4', 'd7d5', 'c2c4', 'e7e6'],
-  ['e2e4', 'c7c5', 'g1f3', 'd7d6'],
-  ['c2c4', 'e7e5', 'b1c3', 'g8f6'],
-  ['e2e4', 'e7e6', 'd2d4', 'd7d5'],
-  ['d2d4', 'g8f6', 'c2c4', 'g7g6'],
-  ['e2e4', 'c7c6', 'd2d4', 'd7d5'],
-  ['g1f3', 'd7d5', 'g2g3', 'c7c5'],
-  ['e2e4', 'd7d5', 'e4d5', 'd8d5'],
-];
-
-// Per pair of games (one with each colour): Tavrel's Ponder and OwnBook options.
-const SCHEDULE = [
-  { ponder: true, book: true },
-  { ponder: true, book: false },
-  { ponder: false, book: true },
-  { ponder: false, book: false },
-];
-
-function parseArgs(argv) {
-  const opts = { ...DEFAULTS, options: [] };
-  const numeric = {
-    '--games': 'games', '--concurrency': 'concurrency', '--base': 'base', '--inc': 'inc',
-    '--margin': 'margin', '--hash': 'hash', '--max-moves': 'maxMoves', '--win-cp': 'winCp',
-    '--win-moves': 'winMoves',
+// What a match is played with. An engine's `plans`, when given, take their turn a pair of games
+// each (one with each colour): Ponder and further options set after "ucinewgame", and
+// `fromStart` for games its own book opens from the initial position.
+function defaults() {
+  const engine = () => ({ file: null, name: null, options: [], ponder: false, plans: null, strict: false });
+  return {
+    engines: [engine(), engine()],
+    tc: { base: 10000, inc: 100 }, nodes: null, depth: null, games: 100, concurrency: 1,
+    openings: null, openingSet: null, shuffle: false, chess960: false, positions: null, xfen: false,
+    margin: 100, stallMs: 60000, maxMoves: 0, resign: null, draw: null, sprt: null, restart: false,
+    sanitizer: false, pgn: null, json: null, quiet: false, verbose: false, event: 'arena',
   };
-  for (let i = 0; i < argv.length; i++) {
-    const a = argv[i];
-    if (a === '--engine') opts.engine = argv[++i];
-    else if (a === '--opponent') opts.opponent = argv[++i];
-    else if (a === '--pgn') opts.pgn = argv[++i];
-    else if (a === '--option') {
-      const text = argv[++i] || '';
-      const eq = text.indexOf('=');
-      if (eq <= 0) usage(`bad value for --option: ${text}`);
-      opts.options.push([text.slice(0, eq), text.slice(eq + 1)]);
-    }
-    else if (a === '--sanitizer') opts.sanitizer = true;
-    else if (a === '--verbose') opts.verbose = true;
-    else if (numeric[a]) {
-      const v = Number(argv[++i]);
-      if (!Number.isInteger(v) || v < 0) usage(`bad value for ${a}`);
-      opts[numeric[a]] = v;
-    } else if (!opts.engine && !a.startsWith('--')) opts.engine = a;
-    else usage(`unknown argument ${a}`);
-  }
-  if (!opts.engine) usage('no engine given');
-  if (opts.games < 1 || opts.concurrency < 1) usage('need at least one game and one worker');
-  return opts;
 }
 
-function usage(msg) {
-  console.error(`match.js: ${msg}`);
-  console.error('usage: node match.js --engine PATH [--opponent PATH] [--games N] [--concurrency N]');
-  console.error('         [--base MS] [--inc MS] [--margin MS] [--hash MB] [--max-moves N]');
-  console.error('         [--option NAME=VALUE]... [--sanitizer] [--pgn FILE] [--verbose]');
-  process.exit(2);
+// What is wrong with the settings, or null; names the engines that have no name yet.
+function check(o) {
+  if (o.nodes && o.depth) return '--nodes and --depth exclude each other';
+  if (o.positions && !o.chess960) return '--positions is for --chess960';
+  if (o.positions && o.positions.some((n) => !Number.isInteger(n) || n < 0 || n > 959)) return 'Chess960 positions are numbered 0 to 959';
+  for (const [k, e] of o.engines.entries()) {
+    if (!e.file) return `no --engine${k + 1}`;
+    try {
+      fs.accessSync(e.file, fs.constants.X_OK);
+    } catch {
+      return `engine ${k + 1}, ${e.file}, is not an executable file`;
+    }
+    e.name = e.name || path.basename(e.file);
+  }
+  if (o.engines[0].name === o.engines[1].name) o.engines.forEach((e, k) => { e.name = `${e.name}-${k + 1}`; });
+  return null;
+}
+
+// The value an option list gives `name` last (names without regard to case), or null.
+function optionValue(list, name) {
+  const hit = list.filter(([k]) => k.toLowerCase() === name.toLowerCase()).pop();
+  return hit ? String(hit[1]) : null;
+}
+
+// One engine of the match: its settings, its process (one per worker) and its figures.
+class Player {
+  constructor(settings, env) {
+    Object.assign(this, settings);
+    if (this.plans) this.ponder = this.plans.some((pl) => pl.ponder);
+    this.env = env;
+    this.faults = Object.fromEntries(FAULT_KINDS.map((k) => [k, 0]));
+    this.maxOverrun = -Infinity;
+    this.minClock = Infinity;
+    this.slowestMove = 0;
+    this.maxStopReply = 0;
+    this.ponderStats = { hits: 0, misses: 0, early: 0 };
+    this.started = false;
+    this.warned = false;
+  }
+
+  plan(i) {
+    return this.plans ? this.plans[Math.floor(i / 2) % this.plans.length] : null;
+  }
 }
 
 class Match {
-  constructor(opts) {
-    this.opts = opts;
-    this.results = [];
-    this.faults = [];
-    this.warnings = [];
-    this.maxOverrun = { tavrel: -Infinity, opponent: -Infinity };
-    this.minClock = { tavrel: Infinity, opponent: Infinity };
-    this.maxStopReply = 0;
-    this.early = { book: 0, 'no legal move': 0, other: 0 };
-    this.ponder = { hits: 0, misses: 0 };
-    this.tavEnv = { ...process.env };
-    if (opts.sanitizer) {
-      this.tavEnv.ASAN_OPTIONS = this.tavEnv.ASAN_OPTIONS || 'detect_leaks=0';
-      this.tavEnv.UBSAN_OPTIONS = this.tavEnv.UBSAN_OPTIONS || 'print_stacktrace=1';
+  constructor(o) {
+    this.o = o;
+    this.timed = !o.nodes && !o.depth;
+    const env = { ...process.env };
+    if (o.sanitizer) {
+      env.ASAN_OPTIONS = env.ASAN_OPTIONS || 'detect_leaks=0';
+      env.UBSAN_OPTIONS = env.UBSAN_OPTIONS || 'print_stacktrace=1';
     }
-    this.oppName = path.basename(opts.opponent);
+    this.players = o.engines.map((e) => new Player(e, env));
+    this.results = [];
+    this.score = { w: 0, d: 0, l: 0 };
+    this.endings = {};
+    this.stopped = null;
+    this.Ref = o.chess960 ? Referee960 : Referee;
   }
 
-  fault(game, kind, detail, engine) {
-    this.faults.push({ game, kind, detail });
-    console.log(`FAULT [${kind}] game ${game}: ${detail}`);
+  async setup() {
+    const o = this.o;
+    if (o.chess960) await loadChess960();
+    const makeRef = (fen) => new this.Ref(fen || undefined);
+    if (o.openingSet) this.openings = o.openingSet;
+    else if (o.openings) this.openings = openings.fromFile(o.openings, makeRef);
+    else if (o.chess960) this.openings = openings.chess960(o.positions, Math.ceil(o.games / 2));
+    else this.openings = openings.builtIn();
+    if (o.shuffle) {
+      for (let i = this.openings.length - 1; i > 0; i--) {
+        const j = Math.floor(Math.random() * (i + 1));
+        [this.openings[i], this.openings[j]] = [this.openings[j], this.openings[i]];
+      }
+    }
+  }
+
+  limitText() {
+    const o = this.o;
+    if (o.nodes) return `${o.nodes} nodes a move`;
+    if (o.depth) return `depth ${o.depth} a move`;
+    return `${o.tc.base / 1000}+${o.tc.inc / 1000} s, margin ${o.margin} ms`;
+  }
+
+  fault(n, player, kind, detail, engine) {
+    player.faults[kind]++;
+    console.log(`FAULT [${kind}] game ${n}, ${player.name}: ${detail}`);
     if (engine) {
       console.log(`  last exchange with ${engine.label}:`);
       for (const l of engine.tail.slice(-12)) console.log(`    ${l}`);
     }
   }
 
-  gameConfig(i) {
-    const plan = SCHEDULE[Math.floor(i / 2) % SCHEDULE.length];
-    const opening = plan.book ? [] : OPENINGS[Math.floor(i / 2) % OPENINGS.length];
-    return { index: i, tavWhite: i % 2 === 0, ponder: plan.ponder, book: plan.book, opening };
-  }
-
-  async worker(queue) {
-    const o = this.opts;
-    let tav = null;
-    let opp = null;
-    while (queue.length) {
-      const cfg = this.gameConfig(queue.shift());
-      const n = cfg.index + 1;
-      try {
-        if (!tav) {
-          tav = new Engine(`tavrel#${n}`, o.engine, this.tavEnv, o.verbose);
-          const unknown = await handshake(tav, [['Hash', o.hash], ...o.options]);
-          if (unknown.length) throw new Fault('protocol', `tavrel has no option ${unknown.join(', ')}`);
-        }
-      } catch (e) {
-        this.fault(n, e.kind || 'crash', e.message, tav);
-        this.checkSanitizer(n, tav);
-        await tav.kill();
-        tav = null;
-        this.results[cfg.index] = { cfg, result: cfg.tavWhite ? '0-1' : '1-0', reason: 'engine failed to start', moves: [] };
-        continue;
-      }
-      try {
-        if (!opp) {
-          opp = new Engine(`${this.oppName}#${n}`, o.opponent, process.env, o.verbose);
-          await handshake(opp, [['Threads', 1], ['Number of Threads', 1], ['Hash', 16],
-            ['OwnBook', 'false'], ['Ponder', 'false']]);
-        }
-      } catch (e) {
-        console.log(`opponent failed: ${e.message}`);
-        throw new Error(`the opponent ${o.opponent} does not work`);
-      }
-      tav.label = `tavrel#${n}`;
-      opp.label = `${this.oppName}#${n}`;
-      const game = await this.playGame(cfg, tav, opp);
-      this.results[cfg.index] = game;
-      this.report(game);
-      if (this.checkSanitizer(n, tav)) game.tavBroken = true;
-      if (game.tavBroken) {
-        await tav.kill();
-        tav = null;
-      }
-      if (game.oppBroken) {
-        await opp.kill();
-        opp = null;
-      }
-    }
-    if (tav) await this.quit(tav, 'final', true);
-    if (opp) await this.quit(opp, 'final', false);
-  }
-
-  checkSanitizer(n, tav) {
-    if (!tav) return false;
-    const rep = tav.newSanitizerReports();
+  checkSanitizer(n, player, engine) {
+    if (!this.o.sanitizer || !engine) return false;
+    const rep = engine.newSanitizerReports();
     if (!rep) return false;
-    this.fault(n, 'sanitizer', `sanitizer report in the engine's stderr:\n${rep.split('\n').slice(0, 30).join('\n')}`);
+    this.fault(n, player, 'sanitizer', `sanitizer report in standard error:\n${rep.split('\n').slice(0, 30).join('\n')}`);
     return true;
   }
 
-  async quit(engine, n, isTavrel) {
-    const done = await uci.quitEngine(engine);
-    if (!isTavrel) {
+  // Starts a player's engine with its options: the engine, or null after a fault. An engine
+  // that never worked at all ends the match.
+  async start(n, p) {
+    const o = this.o;
+    const engine = new uci.Engine(`${p.name}#${n}`, p.file, p.env, o.verbose);
+    const options = [...p.options];
+    if (!p.plans) options.push(['Ponder', p.ponder]);
+    if (o.chess960) options.push(['UCI_Chess960', 'true']);
+    try {
+      const unknown = await uci.handshake(engine, options);
+      if (o.chess960 && unknown.includes('UCI_Chess960')) throw new Error(`it has no UCI_Chess960 option: it does not play Chess960`);
+      const left = unknown.filter((u) => u !== 'Ponder' && u !== 'UCI_Chess960');
+      if (left.length && p.strict) throw new Fault('protocol', `${p.name} has no option ${left.join(', ')}`);
+      if (left.length && !p.warned) console.log(`note: ${p.name} has no option ${left.map((u) => `"${u}"`).join(', ')}; not sent`);
+      p.warned = true;
+      await uci.ready(engine);
+      p.started = true;
+      return engine;
+    } catch (e) {
+      this.checkSanitizer(n, p, engine);
       await engine.kill();
-      return;
+      if (!(e instanceof Fault) || !p.started) throw new Error(`${p.name} (${p.file}) does not work: ${e.message}`);
+      this.fault(n, p, e.kind, e.message, engine);
+      return null;
     }
-    if (!done) this.fault(n, 'hang', `${engine.label} did not exit within ${uci.QUIT_MS} ms of "quit"`, engine);
-    else if (done.code !== 0) this.fault(n, 'crash', `${engine.label} ${engine.describeExit()} after "quit"`, engine);
-    this.checkSanitizer(n, engine);
+  }
+
+  async quit(n, p, engine) {
+    const done = await uci.quitEngine(engine);
+    if (!done) this.fault(n, p, 'stall', `${engine.label} did not exit within ${uci.QUIT_MS} ms of "quit"`, engine);
+    else if (done.code !== 0) this.fault(n, p, 'crash', `${engine.label} ${engine.describeExit()} after "quit"`, engine);
+    this.checkSanitizer(n, p, engine);
     await engine.kill();
   }
 
-  // Both engines' recent scores, from White's view, decide a clearly won game.
-  adjudicate(scores) {
-    const { winCp, winMoves } = this.opts;
-    const need = 2 * winMoves;
-    if (scores.length < need) return null;
-    const recent = scores.slice(-need);
-    if (recent.some((s) => s === null)) return null;
-    if (recent.every((s) => s >= winCp)) return '1-0';
-    if (recent.every((s) => s <= -winCp)) return '0-1';
+  gameConfig(i) {
+    const plans = this.players.map((p) => p.plan(i));
+    const start = { fen: null, moves: [], label: 'start' };
+    const opening = plans.some((pl) => pl && pl.fromStart) ? start : this.openings[Math.floor(i / 2) % this.openings.length];
+    return { index: i, opening, firstWhite: i % 2 === 0, plans };
+  }
+
+  // Plays games from the queue with this worker's own pair of engine processes.
+  async worker(queue) {
+    const [p1] = this.players;
+    const mine = this.players.map((p) => ({ p, engine: null }));
+    while (queue.length && !this.stopped) {
+      const cfg = this.gameConfig(queue.shift());
+      const n = cfg.index + 1;
+      let failed = null;
+      for (const m of mine) {
+        if (!m.engine) m.engine = await this.start(n, m.p);
+        if (!m.engine) failed = failed || m.p;
+      }
+      let game;
+      if (failed) {
+        const firstLoses = failed === p1;
+        game = { cfg, result: firstLoses === cfg.firstWhite ? '0-1' : '1-0', reason: `${failed.name} failed to start`, ref: null, broken: new Set() };
+      } else {
+        game = await this.playGame(cfg, mine.map((m) => m.engine));
+      }
+      for (const m of mine) {
+        if (!m.engine) continue;
+        if (this.checkSanitizer(n, m.p, m.engine)) game.broken.add(m.p);
+        if (game.broken.has(m.p)) await m.engine.kill();
+        else if (this.o.restart) await this.quit(n, m.p, m.engine);
+        else continue;
+        m.engine = null;
+      }
+      this.record(game);
+    }
+    for (const m of mine) if (m.engine) await this.quit('end', m.p, m.engine);
+  }
+
+  // The score verdict of both engines' recent scores (White's view), when asked for.
+  adjudicate(scores, ref) {
+    const { resign, draw } = this.o;
+    const recent = (moves) => {
+      const need = 2 * moves;
+      if (scores.length < need) return null;
+      const r = scores.slice(-need);
+      return r.some((s) => s === null) ? null : r;
+    };
+    if (resign) {
+      const r = recent(resign.moves);
+      if (r && r.every((s) => s >= resign.cp)) return { result: '1-0', reason: 'adjudicated on score' };
+      if (r && r.every((s) => s <= -resign.cp)) return { result: '0-1', reason: 'adjudicated on score' };
+    }
+    if (draw && ref.moveNumber() >= draw.from) {
+      const r = recent(draw.moves);
+      if (r && r.every((s) => Math.abs(s) <= draw.cp)) return { result: '1/2-1/2', reason: 'adjudicated draw on score' };
+    }
+    if (this.o.maxMoves && ref.moveNumber() > this.o.maxMoves) return { result: '1/2-1/2', reason: `adjudicated at move ${this.o.maxMoves}` };
     return null;
   }
 
-  async playGame(cfg, tav, opp) {
-    const o = this.opts;
+  // A player's seat in game `cfg`: its engine, and whether it ponders and has its book on.
+  seat(cfg, k, engine) {
+    const p = this.players[k];
+    const plan = cfg.plans[k];
+    const options = [...p.options, ...(plan ? plan.options : [])];
+    return { p, engine, plan, ponder: plan ? plan.ponder : p.ponder, book: optionValue(options, 'OwnBook') === 'true' };
+  }
+
+  async playGame(cfg, engines) {
+    const o = this.o;
     const n = cfg.index + 1;
-    const chess = new Referee();
+    const [first, second] = [0, 1].map((k) => this.seat(cfg, k, engines[k]));
+    const seat = cfg.firstWhite ? { w: first, b: second } : { w: second, b: first };
+    const { opening } = cfg;
+    const startFen = opening.fen && o.chess960 && o.xfen ? xFen(opening.fen) : opening.fen;
+    const ref = new this.Ref(opening.fen || undefined);
     const moves = [];
-    for (const m of cfg.opening) {
-      chess.play(m);
+    for (const m of opening.moves) {
+      ref.play(m);
       moves.push(m);
     }
-    const tavColor = cfg.tavWhite ? 'w' : 'b';
-    const clock = { w: o.base, b: o.base };
-    const scores = []; // per ply, White's view
-    const game = { cfg, moves, result: null, reason: null, tavBroken: false, oppBroken: false, chess };
-    const finish = (result, reason) => {
-      game.result = result;
-      game.reason = reason;
-      return game;
+    const game = { cfg, ref, moves, white: seat.w.p, black: seat.b.p, result: null, reason: null, broken: new Set(), startFen };
+    const finish = (result, reason) => Object.assign(game, { result, reason });
+    const loses = (side) => (side === 'w' ? '0-1' : '1-0');
+    const clock = { w: o.tc.base, b: o.tc.base };
+    const scores = [];
+
+    const positionCmd = (list) => {
+      const from = startFen ? `position fen ${startFen}` : 'position startpos';
+      return list.length ? `${from} moves ${list.join(' ')}` : from;
     };
-    const tavLoses = tavColor === 'w' ? '0-1' : '1-0';
-    const tavWins = tavColor === 'w' ? '1-0' : '0-1';
+    const goArgs = () => {
+      if (o.nodes) return `nodes ${o.nodes}`;
+      if (o.depth) return `depth ${o.depth}`;
+      return `wtime ${Math.max(1, Math.round(clock.w))} btime ${Math.max(1, Math.round(clock.b))} winc ${o.tc.inc} binc ${o.tc.inc}`;
+    };
 
-    try {
-      tav.send('ucinewgame');
-      tav.send(`setoption name Ponder value ${cfg.ponder}`);
-      tav.send(`setoption name OwnBook value ${cfg.book}`);
-      await ready(tav);
-    } catch (e) {
-      this.fault(n, e.kind, e.message, tav);
-      game.tavBroken = true;
-      return finish(tavLoses, 'engine not ready');
-    }
-    try {
-      opp.send('ucinewgame');
-      await ready(opp);
-    } catch (e) {
-      throw new Error(`the opponent failed: ${e.message}`);
-    }
-
-    const positionCmd = (list) => (list.length ? `position startpos moves ${list.join(' ')}` : 'position startpos');
-    const goArgs = () => `wtime ${Math.max(1, Math.round(clock.w))} btime ${Math.max(1, Math.round(clock.b))} winc ${o.inc} binc ${o.inc}`;
-    let pondering = null; // { move } while Tavrel ponders on its expected reply
-
-    // Waits for the bestmove of a search whose clock started at t0; returns the move text.
-    const awaitMove = async (engine, who, t0, side, score = null) => {
-      const { line, elapsed } = await uci.awaitBestmove(engine, t0, clock[side] + o.margin + uci.HANG_GRACE_MS, (l) => {
-        if (l.startsWith('info')) {
-          const s = parseScore(l);
-          if (s !== null) score = s;
+    for (const side of ['w', 'b']) {
+      const s = seat[side];
+      try {
+        s.engine.send('ucinewgame');
+        s.engine.label = `${s.p.name}#${n}`;
+        if (s.plan) {
+          for (const [name, value] of [['Ponder', s.plan.ponder], ...s.plan.options]) uci.setOption(s.engine, name, value);
         }
-      });
-      this.maxOverrun[who] = Math.max(this.maxOverrun[who], elapsed - clock[side]);
-      clock[side] = uci.chargeClock(engine, clock[side], elapsed, o.margin, o.inc);
-      this.minClock[who] = Math.min(this.minClock[who], clock[side] - o.inc);
-      return { best: parseBestmove(line.text), score };
-    };
-
-    // Ends Tavrel's pondering with "stop" and throws away the bestmove it answers with.
-    const stopPondering = async () => {
-      const early = tav.drain().find((l) => l.text.startsWith('bestmove'));
-      if (early) {
-        this.earlyPonderAnswer(n, pondering, early.text);
-        pondering = null;
-        return;
+        await uci.ready(s.engine);
+      } catch (e) {
+        this.fault(n, s.p, e.kind, e.message, s.engine);
+        game.broken.add(s.p);
+        return finish(loses(side), `${s.p.name} not ready`);
       }
-      pondering = null;
-      this.maxStopReply = Math.max(this.maxStopReply, await uci.stopSearch(tav));
+    }
+
+    // A bestmove that came while pondering, before "ponderhit" or "stop": dropped, and the
+    // engine asked afresh, as a tolerant GUI does. Noted unless the book or the end of the
+    // game explains it.
+    const early = (s, text) => {
+      s.p.ponderStats.early++;
+      if (!(s.pondering.over || s.pondering.book) || o.verbose) console.log(`note, game ${n}: ${s.p.name} answered "${text}" while pondering`);
+      s.pondering = null;
+    };
+    const stopPondering = async (s) => {
+      const answered = s.engine.drain().find((l) => l.text.startsWith('bestmove'));
+      if (answered) return early(s, answered.text);
+      s.pondering = null;
+      s.p.maxStopReply = Math.max(s.p.maxStopReply, await uci.stopSearch(s.engine));
+    };
+    // Ends the pondering of both sides when the game is over; faults there count, the result stands.
+    const wrapUp = async () => {
+      for (const side of ['w', 'b']) {
+        const s = seat[side];
+        if (!s.pondering) continue;
+        try {
+          await stopPondering(s);
+        } catch (e) {
+          if (!(e instanceof Fault)) throw e;
+          this.fault(n, s.p, e.kind, e.message, s.engine);
+          game.broken.add(s.p);
+        }
+      }
     };
 
     for (;;) {
-      // The referee decides first.
-      if (chess.isCheckmate()) {
-        if (pondering) await this.guard(n, tav, game, stopPondering);
-        return finish(chess.turn() === 'w' ? '0-1' : '1-0', 'checkmate');
+      const end = ref.ending() || this.adjudicate(scores, ref);
+      if (end) {
+        await wrapUp();
+        return finish(end.result, end.reason);
       }
-      let drawReason = null;
-      if (chess.isStalemate()) drawReason = 'stalemate';
-      else if (chess.isInsufficientMaterial()) drawReason = 'insufficient material';
-      else if (chess.isThreefoldRepetition()) drawReason = 'threefold repetition';
-      else if (chess.isDrawByFiftyMoves()) drawReason = 'fifty-move rule';
-      else if (chess.moveNumber() > o.maxMoves) drawReason = `adjudicated at move ${o.maxMoves}`;
-      const won = this.adjudicate(scores);
-      if (drawReason || won) {
-        if (pondering) await this.guard(n, tav, game, stopPondering);
-        if (game.tavBroken) return finish(tavLoses, 'engine fault');
-        return drawReason ? finish('1/2-1/2', drawReason) : finish(won, 'adjudicated on score');
-      }
-
-      const side = chess.turn();
-      if (side === tavColor) {
-        let reply;
-        try {
-          let t0;
-          let score = null;
-          if (pondering) {
-            // Anything that arrived while pondering. A bestmove there means the pondering
-            // ended on its own (a book answer, a position without moves, the depth limit):
-            // like a tolerant GUI, drop it and ask afresh.
-            const queued = tav.drain();
-            for (const l of queued) score = parseScore(l.text) ?? score;
-            const early = queued.find((l) => l.text.startsWith('bestmove'));
-            if (early) {
-              this.earlyPonderAnswer(n, pondering, early.text);
-              pondering = null;
-              score = null;
-            } else if (pondering.move === moves[moves.length - 1]) {
-              t0 = tav.send('ponderhit');
-              this.ponder.hits++;
-              pondering = null;
-            } else {
-              this.ponder.misses++;
-              await stopPondering();
-              score = null;
-            }
+      const side = ref.turn();
+      const s = seat[side];
+      let best;
+      try {
+        let t0;
+        let score = null;
+        if (s.pondering) {
+          const queued = s.engine.drain();
+          for (const l of queued) score = parseScore(l.text) ?? score;
+          const answered = queued.find((l) => l.text.startsWith('bestmove'));
+          if (answered) {
+            early(s, answered.text);
+            score = null;
+          } else if (s.pondering.move === moves[moves.length - 1]) {
+            t0 = s.engine.send('ponderhit');
+            s.p.ponderStats.hits++;
+            s.pondering = null;
+          } else {
+            s.p.ponderStats.misses++;
+            await stopPondering(s);
+            score = null;
           }
-          if (t0 === undefined) {
-            tav.send(positionCmd(moves));
-            t0 = tav.send(`go ${goArgs()}`);
-          }
-          reply = await awaitMove(tav, 'tavrel', t0, side, score);
-        } catch (e) {
-          if (!(e instanceof Fault)) throw e;
-          this.fault(n, e.kind, e.message, tav);
-          game.tavBroken = e.kind !== 'time';
-          return finish(tavLoses, `engine fault (${e.kind})`);
         }
-        const { best, score } = reply;
-        if (!chess.play(best.move)) {
-          this.fault(n, 'illegal', `${tav.label} played "${best.move}" in ${chess.fen()} (after: ${moves.join(' ')})`, tav);
-          return finish(tavLoses, 'illegal move');
+        if (t0 === undefined) {
+          s.engine.send(positionCmd(moves));
+          t0 = s.engine.send(`go ${goArgs()}`);
         }
+        const wait = this.timed ? clock[side] + o.margin + uci.HANG_GRACE_MS : o.stallMs;
+        const { line, elapsed } = await uci.awaitBestmove(s.engine, t0, wait, (l) => {
+          if (l.startsWith('info')) score = parseScore(l) ?? score;
+        }, 'stall');
+        s.p.slowestMove = Math.max(s.p.slowestMove, elapsed);
+        if (this.timed) {
+          s.p.maxOverrun = Math.max(s.p.maxOverrun, elapsed - clock[side]);
+          clock[side] = uci.chargeClock(s.engine, clock[side], elapsed, o.margin, o.tc.inc);
+          s.p.minClock = Math.min(s.p.minClock, clock[side] - o.tc.inc);
+        }
+        best = parseBestmove(line.text);
+        if (!best.move) throw new Fault('protocol', `${s.engine.label} sent "${line.text}" without a move in ${ref.fen()}`);
+        if (!ref.play(best.move)) throw new Fault('illegal', `${s.engine.label} played "${best.move}" in ${ref.fen()} (after: ${moves.join(' ') || 'none'})`);
         moves.push(best.move);
         scores.push(score === null ? null : side === 'w' ? score : -score);
-        if (best.ponder !== null && !chess.isLegal(best.ponder)) {
-          this.fault(n, 'illegal', `${tav.label} proposed ponder move "${best.ponder}" in ${chess.fen()}`, tav);
-          return finish(tavLoses, 'illegal ponder move');
-        }
-        if (cfg.ponder && best.ponder && !chess.isGameOver()) {
-          const after = chess.copy();
-          after.play(best.ponder);
-          tav.send(positionCmd([...moves, best.ponder]));
-          tav.send(`go ponder ${goArgs()}`);
-          // The book answers at once whatever "go" asks while at most ten moves are played.
-          pondering = { move: best.ponder, book: cfg.book && moves.length + 1 <= 10, over: after.isGameOver() };
-        }
-      } else {
-        opp.send(positionCmd(moves));
-        const t0 = opp.send(`go ${goArgs()}`);
-        let reply;
-        try {
-          reply = await awaitMove(opp, 'opponent', t0, side);
-        } catch (e) {
-          if (!(e instanceof Fault)) throw e;
-          this.warn(n, `opponent fault (${e.kind}): ${e.message}`);
-          game.oppBroken = e.kind !== 'time';
-          if (pondering) await this.guard(n, tav, game, stopPondering);
-          return finish(tavWins, `opponent fault (${e.kind})`);
-        }
-        const { best, score } = reply;
-        if (!chess.play(best.move)) {
-          this.warn(n, `opponent played "${best.move}" in ${chess.fen()}`);
-          if (pondering) await this.guard(n, tav, game, stopPondering);
-          return finish(tavWins, 'opponent illegal move');
-        }
-        moves.push(best.move);
-        scores.push(score === null ? null : side === 'w' ? score : -score);
+        if (best.ponder !== null && !ref.isLegal(best.ponder)) throw new Fault('illegal', `${s.engine.label} proposed ponder move "${best.ponder}" in ${ref.fen()}`);
+      } catch (e) {
+        if (!(e instanceof Fault)) throw e;
+        this.fault(n, s.p, e.kind, e.message, s.engine);
+        if (e.kind !== 'time') game.broken.add(s.p);
+        s.pondering = null;
+        await wrapUp();
+        return finish(loses(side), `${s.p.name} ${e.kind === 'time' ? 'lost on time' : `fault (${e.kind})`}`);
+      }
+      if (s.ponder && this.timed && best.ponder && !ref.isGameOver()) {
+        const after = ref.copy();
+        after.play(best.ponder);
+        s.engine.send(positionCmd([...moves, best.ponder]));
+        s.engine.send(`go ponder ${goArgs()}`);
+        s.pondering = { move: best.ponder, over: after.isGameOver(), book: s.book && moves.length + 1 <= BOOK_PLIES };
       }
     }
   }
 
-  // Runs a step with Tavrel outside the move loop, turning its faults into a broken engine.
-  async guard(n, tav, game, step) {
-    try {
-      await step();
-    } catch (e) {
-      if (!(e instanceof Fault)) throw e;
-      this.fault(n, e.kind, e.message, tav);
-      game.tavBroken = true;
+  // What a game was played from: its opening and the plans of the players that have them.
+  gameLabel(cfg) {
+    return [cfg.opening.label, ...cfg.plans.filter(Boolean).map((pl) => pl.label)].join(', ');
+  }
+
+  record(game) {
+    const o = this.o;
+    const [p1, p2] = this.players;
+    this.results[game.cfg.index] = game;
+    const firstWhite = game.cfg.firstWhite;
+    if (game.result === '1/2-1/2') this.score.d++;
+    else if ((game.result === '1-0') === firstWhite) this.score.w++;
+    else this.score.l++;
+    this.endings[game.reason] = (this.endings[game.reason] || 0) + 1;
+    const { w, d, l } = this.score;
+    const done = w + d + l;
+    let sprt = '';
+    if (o.sprt) {
+      const t = stats.sprt(w, d, l, o.sprt);
+      sprt = `  LLR ${t.llr.toFixed(2)} [${t.lower.toFixed(2)}, ${t.upper.toFixed(2)}]`;
+      if (t.verdict && !this.stopped) this.stopped = t.verdict;
     }
-  }
-
-  // A bestmove that came while Tavrel pondered, before "ponderhit" or "stop".
-  earlyPonderAnswer(n, pondering, text) {
-    const why = pondering.book ? 'book' : pondering.over ? 'no legal move' : 'other';
-    this.early[why]++;
-    if (why === 'other' || this.opts.verbose) console.log(`note, game ${n}: "${text}" while pondering (${why})`);
-  }
-
-  warn(n, msg) {
-    this.warnings.push(`game ${n}: ${msg}`);
-    console.log(`warning, game ${n}: ${msg}`);
-  }
-
-  report(game) {
-    const { cfg } = game;
-    const opts = [cfg.ponder ? 'ponder' : null, cfg.book ? 'book' : null].filter(Boolean).join('+') || 'plain';
-    const white = cfg.tavWhite ? 'tavrel' : this.oppName;
-    const black = cfg.tavWhite ? this.oppName : 'tavrel';
-    const plies = game.moves.length;
-    console.log(`game ${String(cfg.index + 1).padStart(2)}: ${white} - ${black} (${opts}) ${game.result.padEnd(7)} ${game.reason}, ${Math.ceil(plies / 2)} moves`);
+    if (!o.quiet) {
+      const names = firstWhite ? `${p1.name} - ${p2.name}` : `${p2.name} - ${p1.name}`;
+      const plies = game.moves ? game.moves.length : 0;
+      const e = stats.elo(w, d, l);
+      console.log(`game ${String(game.cfg.index + 1).padStart(4)}: ${names} ${game.result.padEnd(7)} ${game.reason}, ` +
+        `${Math.ceil(plies / 2)} moves (${this.gameLabel(game.cfg)}) | ${done} played, +${w} =${d} -${l} ` +
+        `${(100 * e.score).toFixed(1)}% ${stats.formatElo(e)}${sprt}`);
+    }
   }
 
   pgn() {
     const out = [];
+    const o = this.o;
+    const tc = o.nodes ? `nodes ${o.nodes}` : o.depth ? `depth ${o.depth}` : `${o.tc.base / 1000}+${o.tc.inc / 1000}`;
     for (const game of this.results) {
-      if (!game || !game.chess) continue;
-      const { cfg } = game;
-      const replay = new Referee();
-      for (const m of game.moves) if (!replay.play(m)) break;
-      const san = replay.sans;
+      if (!game || !game.ref) continue;
       let body = '';
-      san.forEach((s, k) => { body += (k % 2 === 0 ? `${k / 2 + 1}. ` : '') + s + ' '; });
-      out.push(`[Event "Tavrel game test"]`, `[Round "${cfg.index + 1}"]`,
-        `[White "${cfg.tavWhite ? 'Tavrel' : this.oppName}"]`, `[Black "${cfg.tavWhite ? this.oppName : 'Tavrel'}"]`,
-        `[Result "${game.result}"]`, `[Termination "${game.reason}"]`,
-        `[TimeControl "${this.opts.base / 1000}+${this.opts.inc / 1000}"]`,
-        `[Options "Ponder=${cfg.ponder} OwnBook=${cfg.book}"]`, '', `${body}${game.result}`, '');
+      const startBlack = game.ref.sans.length && (game.startFen || '').split(' ')[1] === 'b';
+      game.ref.sans.forEach((s, k) => {
+        const ply = k + (startBlack ? 1 : 0);
+        if (ply % 2 === 0) body += `${ply / 2 + 1}. `;
+        else if (k === 0) body += `${(ply + 1) / 2}... `;
+        body += `${s} `;
+      });
+      const tags = [`[Event "${o.event}"]`, `[Round "${game.cfg.index + 1}"]`, `[White "${game.white.name}"]`,
+        `[Black "${game.black.name}"]`, `[Result "${game.result}"]`, `[Termination "${game.reason}"]`,
+        `[TimeControl "${tc}"]`, `[Opening "${this.gameLabel(game.cfg)}"]`];
+      if (o.chess960) tags.push('[Variant "Chess960"]');
+      if (game.startFen) tags.push('[SetUp "1"]', `[FEN "${game.startFen}"]`);
+      // Opening moves from the standard start are part of the game's moves.
+      out.push(...tags, '', `${body}${game.result}`, '');
     }
     return out.join('\n');
   }
 
+  summary(seconds) {
+    const o = this.o;
+    const { w, d, l } = this.score;
+    const e = stats.elo(w, d, l);
+    const fmt = (v) => (Number.isFinite(v) ? `${Math.round(v)} ms` : 'n/a');
+    const [p1, p2] = this.players;
+    const lines = [];
+    lines.push(`${p1.name} vs ${p2.name}: ${w + d + l} games in ${seconds.toFixed(1)} s, ${this.limitText()}${o.chess960 ? ', Chess960' : ''}`);
+    if (e) lines.push(`${p1.name}: ${w} wins, ${d} draws, ${l} losses; score ${(100 * e.score).toFixed(1)}% (${w + d / 2}/${w + d + l}); ${stats.formatElo(e)} (95%)`);
+    if (o.sprt) {
+      const t = stats.sprt(w, d, l, o.sprt);
+      lines.push(`SPRT elo0 ${o.sprt.elo0} elo1 ${o.sprt.elo1} alpha ${o.sprt.alpha} beta ${o.sprt.beta}: LLR ${t.llr.toFixed(2)} ` +
+        `[${t.lower.toFixed(2)}, ${t.upper.toFixed(2)}] ${t.verdict ? `accepts ${t.verdict}` : 'no verdict yet'}`);
+    }
+    lines.push(`endings: ${Object.entries(this.endings).map(([r, c]) => `${r} ${c}`).join(', ')}`);
+    for (const p of this.players) {
+      const total = Object.values(p.faults).reduce((a, b) => a + b, 0);
+      lines.push(`${p.name}: faults ${total} (${FAULT_KINDS.map((k) => `${k} ${p.faults[k]}`).join(', ')})`);
+      if (this.timed) lines.push(`  lowest clock left ${fmt(p.minClock)}; largest overrun past the clock ${fmt(p.maxOverrun)} (allowed ${o.margin} ms)`);
+      lines.push(`  slowest move ${fmt(p.slowestMove)}; slowest reply to "stop" ${p.ponderStats.misses || p.maxStopReply ? fmt(p.maxStopReply) : 'n/a'}` +
+        (p.ponder ? `; pondering: ${p.ponderStats.hits} ponderhits, ${p.ponderStats.misses} stopped, ${p.ponderStats.early} answers while pondering` : ''));
+    }
+    return lines;
+  }
+
+  json(seconds) {
+    const { w, d, l } = this.score;
+    const e = stats.elo(w, d, l);
+    return {
+      engines: this.players.map((p) => ({
+        name: p.name, file: p.file, options: p.options, ponder: p.ponder, faults: p.faults,
+        minClockMs: Number.isFinite(p.minClock) ? Math.round(p.minClock) : null,
+        maxOverrunMs: Number.isFinite(p.maxOverrun) ? Math.round(p.maxOverrun) : null,
+        slowestMoveMs: Math.round(p.slowestMove), maxStopReplyMs: Math.round(p.maxStopReply), pondering: p.ponderStats,
+      })),
+      limit: this.limitText(), chess960: this.o.chess960, games: w + d + l, wins: w, draws: d, losses: l,
+      score: e ? e.score : null, elo: e && Number.isFinite(e.elo) ? e.elo : null,
+      eloMargin: e && Number.isFinite(e.margin) ? e.margin : null, endings: this.endings, seconds,
+      sprt: this.o.sprt ? { ...this.o.sprt, ...stats.sprt(w, d, l, this.o.sprt) } : null,
+    };
+  }
+
   async run() {
-    const o = this.opts;
+    const o = this.o;
     const t0 = now();
-    console.log(`match: ${o.engine} vs ${o.opponent}, ${o.games} games at ${o.base}+${o.inc} ms, ` +
-      `${o.concurrency} at a time, margin ${o.margin} ms${o.sanitizer ? ', sanitizer build' : ''}`);
+    await this.setup();
+    const [p1, p2] = this.players;
+    const describe = (p) => {
+      const options = p.options.map(([k, v]) => `, ${k}=${v}`).join('');
+      const ponder = p.plans ? `, by turns ${p.plans.map((pl) => pl.label).join(' / ')}` : p.ponder ? ', ponder' : '';
+      return `${p.name} (${p.file}${options}${ponder})`;
+    };
+    console.log(`${o.event}: ${describe(p1)} vs ${describe(p2)}`);
+    console.log(`  ${o.games} games, ${this.limitText()}, ${o.concurrency} at a time, ${this.openings.length} ${o.chess960 && !o.openings ? 'Chess960 positions' : 'openings'}` +
+      `${o.sprt ? `, SPRT [${o.sprt.elo0}, ${o.sprt.elo1}]` : ''}${o.sanitizer ? ', sanitizer build' : ''}`);
+    if (!this.timed && this.players.some((p) => p.ponder)) console.log('note: no pondering with a fixed number of nodes or a fixed depth');
     const queue = [...Array(o.games).keys()];
     const workers = [];
-    for (let w = 0; w < Math.min(o.concurrency, o.games); w++) workers.push(this.worker(queue));
+    for (let k = 0; k < Math.min(o.concurrency, o.games); k++) workers.push(this.worker(queue));
     await Promise.all(workers);
-
-    let wins = 0, draws = 0, losses = 0;
-    const reasons = {};
-    for (const g of this.results) {
-      if (!g) continue;
-      const tavWhite = g.cfg.tavWhite;
-      if (g.result === '1/2-1/2') draws++;
-      else if ((g.result === '1-0') === tavWhite) wins++;
-      else losses++;
-      reasons[g.reason] = (reasons[g.reason] || 0) + 1;
-    }
-    if (o.pgn) fs.writeFileSync(o.pgn, this.pgn());
-    const kinds = {};
-    for (const f of this.faults) kinds[f.kind] = (kinds[f.kind] || 0) + 1;
-    const fmt = (v) => (Number.isFinite(v) ? `${Math.round(v)} ms` : 'n/a');
+    const seconds = (now() - t0) / 1000;
     console.log('');
-    console.log(`tavrel: ${wins} wins, ${draws} draws, ${losses} losses in ${this.results.filter(Boolean).length} games (${((now() - t0) / 1000).toFixed(1)} s)`);
-    console.log(`endings: ${Object.entries(reasons).map(([r, c]) => `${r} ${c}`).join(', ')}`);
-    console.log(`largest overrun past the clock: tavrel ${fmt(this.maxOverrun.tavrel)}, ${this.oppName} ${fmt(this.maxOverrun.opponent)} (allowed ${o.margin} ms)`);
-    console.log(`lowest clock left: tavrel ${fmt(this.minClock.tavrel)}, ${this.oppName} ${fmt(this.minClock.opponent)}; slowest reply to "stop" ${fmt(this.maxStopReply)}`);
-    console.log(`pondering: ${this.ponder.hits} ponderhits, ${this.ponder.misses} stopped on another move; answers while pondering: ${Object.entries(this.early).map(([r, c]) => `${r} ${c}`).join(', ')}`);
-    if (this.warnings.length) console.log(`opponent problems: ${this.warnings.length}`);
-    const kindList = ['illegal', 'crash', 'no-bestmove', 'time', 'protocol', 'hang', 'sanitizer'];
-    console.log(`faults: ${this.faults.length} (${kindList.map((k) => `${k} ${kinds[k] || 0}`).join(', ')})`);
-    if (o.pgn) console.log(`games written to ${o.pgn}`);
-    return this.faults.length === 0 ? 0 : 1;
-  }
-}
-
-async function main() {
-  const opts = parseArgs(process.argv.slice(2));
-  for (const [what, file] of [['engine', opts.engine], ['opponent', opts.opponent]]) {
-    try {
-      fs.accessSync(file, fs.constants.X_OK);
-    } catch {
-      console.error(`match.js: the ${what} ${file} is not an executable file`);
-      process.exit(2);
+    if (this.stopped) console.log(`SPRT stopped the match: ${this.stopped} accepted`);
+    for (const l of this.summary(seconds)) console.log(l);
+    if (o.pgn) {
+      fs.writeFileSync(o.pgn, this.pgn());
+      console.log(`games written to ${o.pgn}`);
     }
+    if (o.json) fs.writeFileSync(o.json, `${JSON.stringify(this.json(seconds), null, 2)}\n`);
+    // Engine 1 is the one under test: its faults fail the run.
+    return Object.values(p1.faults).some((c) => c > 0) ? 1 : 0;
   }
-  const match = new Match(opts);
-  process.exitCode = await match.run();
 }
 
-main().catch((e) => {
-  console.error(`match.js: ${e.stack || e.message}`);
-  process.exit(2);
-});
+// Plays the match and sets the exit status: 1 when engine 1 had a fault, 2 when it cannot run.
+function play(o, program) {
+  new Match(o).run().then((status) => { process.exitCode = status; }, (e) => {
+    console.error(`${program}: ${e.message}`);
+    process.exit(2);
+  });
+}
+
+module.exports = { defaults, check, play };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game test: installs the pinned referee (chess.js) when it is missing, then runs
-# match.js. A missing node, npm or opponent engine is a failure, not a skip.
-# usage: run.sh ENGINE [match.js options, e.g. --games 4 --sanitizer --opponent /usr/games/toga2]
+# gametest.js. A missing node, npm or opponent engine is a failure, not a skip.
+# usage: run.sh ENGINE [gametest.js options, e.g. --games 4 --sanitizer --opponent /usr/games/toga2]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -lt 1 ]; then
@@ -32,4 +32,4 @@ done
 . "$here/npm-install.sh"
 ensure_packages "$here" chess.js
 
-exec node "$here/match.js" --engine "$engine" --opponent "$opponent" "$@"
+exec node "$here/gametest.js" --engine "$engine" --opponent "$opponent" "$@"

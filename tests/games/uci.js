@@ -176,10 +176,14 @@ function parseBestmove(text) {
   return { move: t[1] || '', ponder: t[2] === 'ponder' ? t[3] || '' : null };
 }
 
-// The option names an engine offers, looked up without regard to case as UCI asks.
+// Other names engines give an option (Toga II counts its threads as "Number of Threads").
+const ALIASES = { threads: ['number of threads'] };
+
+// The option names an engine offers, looked up without regard to case as UCI asks, then by
+// the option's other names.
 function optionName(engine, name) {
-  const want = name.toLowerCase();
-  for (const o of engine.options) if (o.toLowerCase() === want) return o;
+  const names = [name.toLowerCase(), ...(ALIASES[name.toLowerCase()] || [])];
+  for (const want of names) for (const o of engine.options) if (o.toLowerCase() === want) return o;
   return null;
 }
 
