@@ -9,8 +9,6 @@ fail() {
   exit 2
 }
 
-command -v node >/dev/null 2>&1 || fail "node is not installed (Debian package nodejs)"
-command -v npm >/dev/null 2>&1 || fail "npm is not installed (Debian package npm)"
 . "$here/npm-install.sh"
 ensure_packages "$here" chess.js chessops >&2
 

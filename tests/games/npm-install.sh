@@ -1,5 +1,6 @@
-# Sourced by the scripts here: makes sure node_modules holds the packages package-lock.json
-# pins, installing them with "npm ci" when one is missing or another version.
+# Sourced by the scripts here: makes sure node and npm are there and node_modules holds the
+# packages package-lock.json pins, installing them with "npm ci" when one is missing or another
+# version.
 # usage: . npm-install.sh; ensure_packages DIR PACKAGE... (calls fail MESSAGE when it cannot)
 
 # True when every package named is installed at the version the lock file pins.
@@ -18,6 +19,8 @@ packages_installed() {
 ensure_packages() {
   local dir=$1
   shift
+  command -v node >/dev/null 2>&1 || fail "node is not installed (Debian package nodejs)"
+  command -v npm >/dev/null 2>&1 || fail "npm is not installed (Debian package npm)"
   packages_installed "$dir" "$@" && return 0
   echo "installing the referee with npm ci"
   (

@@ -16,8 +16,6 @@ fail() {
   exit 1
 }
 
-command -v node >/dev/null 2>&1 || fail "node is not installed (Debian package nodejs)"
-command -v npm >/dev/null 2>&1 || fail "npm is not installed (Debian package npm)"
 [ -x "$engine" ] || fail "engine $engine is not an executable file"
 
 opponent=/usr/games/glaurung

@@ -69,26 +69,24 @@ class Engine {
     if (this.verbose) console.log(`${this.label} ${s}`);
   }
 
+  // Hands `value` to the one waiting for a line; false when nobody waits.
+  _wake(value) {
+    const w = this.waiter;
+    if (!w) return false;
+    this.waiter = null;
+    clearTimeout(w.timer);
+    w.resolve(value);
+    return true;
+  }
+
   _line(line) {
     this._record(`< ${line.text}`);
-    if (this.waiter) {
-      const w = this.waiter;
-      this.waiter = null;
-      clearTimeout(w.timer);
-      w.resolve(line);
-    } else {
-      this.queue.push(line);
-    }
+    if (!this._wake(line)) this.queue.push(line);
   }
 
   _close() {
     this.closed = true;
-    if (this.waiter) {
-      const w = this.waiter;
-      this.waiter = null;
-      clearTimeout(w.timer);
-      w.resolve(null);
-    }
+    this._wake(null);
   }
 
   send(text) {
