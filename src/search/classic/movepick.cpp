@@ -6,6 +6,7 @@
 #include "board/output.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
+#include "search/core/movelist.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
 
@@ -60,22 +61,6 @@ void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint1
 
 template void movepick_annotate<WHITE>(const Board*, uint32_t*, unsigned, uint16_t);
 template void movepick_annotate<BLACK>(const Board*, uint32_t*, unsigned, uint16_t);
-
-uint32_t movepick_next(uint32_t* list, unsigned k, unsigned count) {
-  unsigned best = k;
-  int best_score = entry_score(list[k]);
-  for (unsigned i = k + 1; i < count; i++) {
-    const int s = entry_score(list[i]);
-    if (s > best_score) {
-      best_score = s;
-      best = i;
-    }
-  }
-  const uint32_t chosen = list[best];
-  list[best] = list[k];
-  list[k] = chosen;
-  return chosen;
-}
 
 void movepick_store_killer(const Board* board, uint16_t move, uint16_t tt_move) {
   const uint8_t ply = board->history_index;

@@ -12,11 +12,8 @@
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 
-int16_t configured_contempt = 0;
-
 namespace {
 
-constexpr int REPETITION_PLIES = 16;
 constexpr int CHECK_EXTENSION_MATERIAL = 930;
 constexpr int FUTILITY_MARGIN[3] = {0, 320, 510};
 constexpr int NULL_MOVE_MATERIAL = 501;
@@ -25,12 +22,6 @@ constexpr int QUIESCENCE_THRESHOLD = 500;
 // Plies to a mate one ply further from the node than its child's.
 inline uint8_t one_more(uint8_t plies) {
   return plies == 255 ? plies : static_cast<uint8_t>(plies + 1);
-}
-
-// Only this search thread writes its counter, so a plain load and store suffice.
-inline void search_count_node() {
-  std::atomic<uint64_t>& count = this_search->node_count;
-  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // A beta cut-off: the table entry and the killers. Once a stop is requested the children
@@ -69,24 +60,6 @@ template <unsigned color, bool root>
 }
 
 }  // namespace
-
-int16_t search_draw_score(const Board* board) {
-  const int phase = board->sides[WHITE].phase + board->sides[BLACK].phase;
-  const int d = configured_contempt * phase / 24;
-  return s16(board->to_move == board->root_color ? -d : d);
-}
-
-bool search_is_repetition(const Board* board) {
-  const uint64_t key = board->key();
-  for (int back = 2; back <= REPETITION_PLIES; back += 2)
-    if (board->history[static_cast<uint8_t>(board->history_index - back)].key == key) return true;
-  return false;
-}
-
-bool search_is_checkmate(const Board* board) {
-  if (!in_check(*board)) return false;
-  return (board->to_move == WHITE ? movegen_count<WHITE>(board) : movegen_count<BLACK>(board)) == 0;
-}
 
 template <unsigned color>
 bool search_is_reducible(const Board* board, Move move, bool to_was_empty, unsigned mover) {

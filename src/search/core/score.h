@@ -1,5 +1,4 @@
-// Score values and the packed move-list entry (move in the low 16 bits, score in the high 16)
-// shared by the root, the node search and the move ordering.
+// Score values shared by the root, the node search and the move ordering.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +22,3 @@ constexpr uint8_t QUIESCENCE_PLIES = 9;
 
 // Scores are kept in int and stored as int16_t; the narrowing is meant.
 inline int16_t s16(int v) { return static_cast<int16_t>(v); }
-
-inline int16_t entry_score(uint32_t entry) { return static_cast<int16_t>(entry >> 16); }
-
-inline uint32_t with_score(uint32_t entry, int score) {
-  return (entry & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16);
-}

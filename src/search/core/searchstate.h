@@ -55,6 +55,13 @@ extern std::atomic<bool> async_is_stop_command_given;
 // a helper thread, which points it at its own.
 extern thread_local constinit SearchState* this_search;
 
+// One more node of the search on this thread. Only this thread writes its counter, so a plain
+// load and store suffice.
+inline void search_count_node() {
+  std::atomic<uint64_t>& count = this_search->node_count;
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 // Empties what `state`'s searches have learnt (killers, the Strong search's history), for a
 // search that starts from nothing.
 void search_forget(SearchState& state);
@@ -83,3 +90,14 @@ bool search_node_budget_recheck();
 void search_helpers_prepare(uint64_t nodes);
 // What a thread may search before it looks at the budget again, with `left` nodes left of it.
 uint64_t search_node_share(uint64_t left);
+
+// The search's node budget is spent: raises the stop flag, as a node limit ends the search.
+// Without a limit (and on helper threads) the iteration's limit is UINT64_MAX, so the first test
+// never fires; reaching it, the main search counts the helpers' nodes too and goes on with what
+// is left of the budget.
+inline bool search_node_budget_spent() {
+  const SearchState& state = *this_search;
+  if (state.node_count.load(std::memory_order_relaxed) < state.node_limit) [[likely]]
+    return false;
+  return search_node_budget_recheck();
+}

@@ -21,9 +21,9 @@
 #include "nnue/evaluate.h"
 #include "search/core/async.h"
 #include "search/core/moveclass.h"
-#include "search/classic/movepick.h"
+#include "search/core/movelist.h"
 #include "search/core/score.h"
-#include "search/classic/node.h"
+#include "search/core/draw.h"
 #include "search/core/searchstate.h"
 #include "search/strong/history.h"
 #include "search/strong/params.h"
@@ -72,11 +72,6 @@ const Reductions REDUCTIONS;
 
 inline int reduction(int depth, int moves) {
   return REDUCTIONS.r[depth < 63 ? depth : 63][moves < 63 ? moves : 63];
-}
-
-inline void count_node() {
-  std::atomic<uint64_t>& count = this_search->node_count;
-  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // The stop flag, or the node budget of the search spent (which raises it); not while the first
@@ -247,7 +242,7 @@ inline void unplay(Board* board, Move move, int32_t clock) {
 template <unsigned color>
 int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   constexpr unsigned them = color ^ 1;
-  count_node();
+  search_count_node();
   if (stopping()) return 0;
   const int ply = stack->ply;
   note_ply(ply);
@@ -328,7 +323,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   const Move excluded = stack->excluded;
   if (pv) stack->pv_length = 0;
   if (depth <= 0) return quiesce<color>(board, stack, alpha, beta);
-  count_node();
+  search_count_node();
   if (stopping()) return 0;
   note_ply(ply);
   const uint64_t key = board->key();
