@@ -13,8 +13,8 @@
 #include "board/fen.h"
 #include "search/classic/iterative.h"
 #include "search/core/searchstate.h"
-#include "search/search.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr const char* POSITIONS[] = {
 
 void fresh_search() {
   transpositions_clear();
-  search_forget(search_state);
+  search_forget();
 }
 
 // Seconds for every position to reach `depth` with the search printing (the lines need it).

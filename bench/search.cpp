@@ -2,6 +2,8 @@
 // time) against Debian's ethereal-chess running its own "bench" in the same run, when installed.
 // Usage: bench_search [rounds]  (default 2; rounds alternate the two programs, the best of each
 // is reported)
+#include "search/search.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +16,8 @@
 
 #include "bench_clock.h"
 #include "search/classic/iterative.h"
-#include "search/core/searchstate.h"
 #include "search/classic/searchtests.h"
+#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 
 namespace {
@@ -31,7 +33,7 @@ struct Run {
 // List 3 from an empty table and no killers, with the suite's own printing sent to /dev/null.
 Run run_list3() {
   transpositions_clear();
-  search_forget(search_state);
+  search_forget();
   std::fflush(stdout);
   const int saved = dup(1);
   FILE* sink = std::fopen("/dev/null", "w");

@@ -11,10 +11,11 @@
 #include "bench_clock.h"
 #include "board/fen.h"
 #include "movegen/perft.h"
-#include "search/core/async.h"
 #include "search/classic/iterative.h"
+#include "search/core/async.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const struct {
 
 void fresh_search() {
   transpositions_clear();
-  search_forget(search_state);
+  search_forget();
 }
 
 // Nodes per second of every position searched for `ms` from an empty table.

@@ -1,5 +1,5 @@
 // Node search, capture search, root search, background search, ordering and the table.
-#include "search/classic/node.h"
+#include "search/search.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,14 @@
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/core/async.h"
 #include "search/classic/iterative.h"
-#include "search/core/limits.h"
 #include "search/classic/movepick.h"
-#include "search/core/searchstate.h"
+#include "search/classic/node.h"
 #include "search/classic/searchtests.h"
+#include "search/classic/threadstate.h"
+#include "search/core/async.h"
+#include "search/core/limits.h"
+#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 
 namespace {
@@ -61,7 +63,7 @@ class Search : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(transpositions_resize(1));
-    search_forget(search_state);
+    search_forget();
     configured_contempt = 0;
     async_is_stop_command_given.store(false);
   }
@@ -203,7 +205,7 @@ TEST_F(Search, OneReplyKeepsTheDepthAndStoresNothing) {
   EXPECT_FALSE(table_has(b.key()));
 
   transpositions_clear();
-  search_forget(search_state);
+  search_forget();
   Board after = read(fen);
   makemove_makef(&after, mv("h8h7"));
   EXPECT_EQ(forced, (-search_node<WHITE, false>(&after, 3, -12345, 12345)));
@@ -378,7 +380,8 @@ TEST_F(Search, StopFlagEndsANodeBeforeItsSecondMove) {
   testing::internal::CaptureStdout();
   transpositions_print_status();
   EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 23), "entries = 0/65536 (0%)\n");
-  for (int ply = 0; ply < 256; ply++) EXPECT_EQ(search_state.movepick_killer1[ply], 0) << ply;
+  for (int ply = 0; ply < 256; ply++)
+    EXPECT_EQ(classic_threads.main().movepick_killer1[ply], 0) << ply;
 }
 
 // ---- the table ----
@@ -691,16 +694,16 @@ TEST_F(Ordering, TableMoveAndKillerBonuses) {
   EXPECT_EQ(score_of(b, "e4d5", mv("e4d5")), 606 + 2000);
   EXPECT_EQ(score_of(b, "e1d1"), score_of(b, "e1d1", 0));
   const int quiet = score_of(b, "e1d1");
-  search_state.movepick_killer1[b.history_index] = mv("e1d1");
-  search_state.movepick_killer2[b.history_index] = mv("e4d5");
+  classic_threads.main().movepick_killer1[b.history_index] = mv("e1d1");
+  classic_threads.main().movepick_killer2[b.history_index] = mv("e4d5");
   EXPECT_EQ(score_of(b, "e1d1"), quiet + 400);
   EXPECT_EQ(score_of(b, "e4d5"), 606 + 400);  // a capture killer gets both
   // The table move gets its bonus and no killer bonus on top.
   EXPECT_EQ(score_of(b, "e1d1", mv("e1d1")), quiet + 2000);
   // Killers belong to their ply index only.
-  search_state.movepick_killer1[b.history_index] = 0;
-  search_state.movepick_killer2[b.history_index] = 0;
-  search_state.movepick_killer1[static_cast<uint8_t>(b.history_index + 1)] = mv("e1d1");
+  classic_threads.main().movepick_killer1[b.history_index] = 0;
+  classic_threads.main().movepick_killer2[b.history_index] = 0;
+  classic_threads.main().movepick_killer1[static_cast<uint8_t>(b.history_index + 1)] = mv("e1d1");
   EXPECT_EQ(score_of(b, "e1d1"), quiet);
 }
 
@@ -718,21 +721,21 @@ TEST_F(Ordering, KillerUpdate) {
   const Board b = read("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   const uint8_t ply = b.history_index;
   movepick_store_killer(&b, 10, 0);
-  EXPECT_EQ(search_state.movepick_killer1[ply], 10);
-  EXPECT_EQ(search_state.movepick_killer2[ply], 0);
+  EXPECT_EQ(classic_threads.main().movepick_killer1[ply], 10);
+  EXPECT_EQ(classic_threads.main().movepick_killer2[ply], 0);
   movepick_store_killer(&b, 20, 0);
-  EXPECT_EQ(search_state.movepick_killer1[ply], 20);
-  EXPECT_EQ(search_state.movepick_killer2[ply], 10);
+  EXPECT_EQ(classic_threads.main().movepick_killer1[ply], 20);
+  EXPECT_EQ(classic_threads.main().movepick_killer2[ply], 10);
   movepick_store_killer(&b, 20, 0);  // already first: nothing changes
-  EXPECT_EQ(search_state.movepick_killer1[ply], 20);
-  EXPECT_EQ(search_state.movepick_killer2[ply], 10);
+  EXPECT_EQ(classic_threads.main().movepick_killer1[ply], 20);
+  EXPECT_EQ(classic_threads.main().movepick_killer2[ply], 10);
   movepick_store_killer(&b, 30, 30);  // the table move is never a killer
-  EXPECT_EQ(search_state.movepick_killer1[ply], 20);
-  EXPECT_EQ(search_state.movepick_killer2[ply], 10);
+  EXPECT_EQ(classic_threads.main().movepick_killer1[ply], 20);
+  EXPECT_EQ(classic_threads.main().movepick_killer2[ply], 10);
 }
 
 TEST_F(Ordering, MoveorderPrintout) {
-  search_state.movepick_killer1[0] = mv("e1d1");  // the printout ignores killers
+  classic_threads.main().movepick_killer1[0] = mv("e1d1");  // the printout ignores killers
   testing::internal::CaptureStdout();
   const Board b = read("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   movepick_print_order(&b);

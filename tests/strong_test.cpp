@@ -15,16 +15,16 @@
 #include "engine_process.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/core/async.h"
 #include "search/classic/iterative.h"
-#include "search/core/moveclass.h"
 #include "search/classic/node.h"
-#include "search/core/searchstate.h"
 #include "search/classic/searchtests.h"
-#include "search/search.h"
-#include "search/strong/iterative.h"
+#include "search/core/async.h"
+#include "search/core/moveclass.h"
+#include "search/core/searchstate.h"
 #include "search/core/see.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
+#include "search/strong/iterative.h"
 #include "uci/timemanage.h"
 
 namespace {
@@ -254,7 +254,7 @@ TEST_F(StrongRoot, ListRowsRunTheSearchTheyAreGiven) {
   const SearchTestRow row = {"fork", "e3d5", "r3k3/8/2p5/3p4/8/4N3/8/4K2R w - - 0 1", 6};
   auto nodes_of = [&](SearchType type) {
     transpositions_clear();
-    search_forget(search_state);
+    search_forget();
     const uint64_t before = search_total_nodes();
     testing::internal::CaptureStdout();
     test_search(row, type);

@@ -13,11 +13,12 @@
 #include "board/workers.h"
 #include "engine_process.h"
 #include "movegen/perft.h"
-#include "search/core/async.h"
 #include "search/classic/iterative.h"
+#include "search/core/async.h"
 #include "search/core/limits.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST_F(ThreadsSearch, OneThreadCountsExactlyAsBefore) {
   for (int threads : {1, 4, 1}) {
     ASSERT_TRUE(search_set_threads(threads));
     transpositions_clear();
-    search_forget(search_state);
+    search_forget();
     search_iterative(&b, 6, false);
     if (threads != 1) continue;
     if (first == 0)

@@ -7,6 +7,7 @@
 
 #include "board/output.h"
 #include "search/core/searchstate.h"
+#include "search/search.h"
 #include "selfplay/numbers.h"
 #include "selfplay/openings.h"
 #include "selfplay/play.h"

@@ -7,8 +7,9 @@
 #include "movegen/movegen.h"
 #include "search/core/limits.h"
 #include "search/core/searchstate.h"
-#include "search/strong/iterative.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
+#include "search/strong/iterative.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int selfplay_search(const Board& board, uint64_t nodes, Move* move) {
 
 void selfplay_forget() {
   transpositions_clear();
-  search_forget(search_state);
+  search_forget();
 }
 
 PackedResult selfplay_game(const OpeningSet& set, const SelfplaySettings& settings, uint64_t index,

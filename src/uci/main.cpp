@@ -8,6 +8,7 @@
 #include "search/core/async.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 #include "selfplay/datagen.h"
 #include "uci/engine_state.h"
 #include "uci/epd.h"

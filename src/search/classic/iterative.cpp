@@ -11,11 +11,13 @@
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
+#include "search/classic/movepick.h"
+#include "search/classic/node.h"
+#include "search/classic/threadstate.h"
 #include "search/core/level.h"
 #include "search/core/limits.h"
-#include "search/classic/movepick.h"
+#include "search/core/rootline.h"
 #include "search/core/score.h"
-#include "search/classic/node.h"
 #include "search/core/searchstate.h"
 #include "search/core/timecontrol.h"
 #include "search/core/transpositions.h"
@@ -26,8 +28,6 @@ namespace {
 constexpr uint64_t CURRMOVE_NODES = 2500000;
 // Scores from a mate the node search found; the capture search's MATED_IN_QUIESCENCE is not one.
 constexpr int MATE_SCORE = -MATED;
-
-std::atomic<uint64_t> total_nodes{0};
 
 bool list_holds(const uint32_t* list, unsigned n, Move move) {
   for (unsigned i = 0; i < n; i++)
@@ -65,19 +65,6 @@ int mate_moves(const Board* board, Move move, int score) {
   return score > 0 ? (plies + 1) / 2 : -plies / 2;
 }
 
-// The running total of this search's nodes.
-uint64_t search_nodes() {
-  return search_state.nodes_before + search_state.node_count.load() + search_helper_nodes();
-}
-
-// What the node budget leaves the next iteration.
-uint64_t iteration_node_limit(const SearchLimits& limits) {
-  if (limits.nodes == UINT64_MAX) return UINT64_MAX;
-  // With helpers, the main search's share: it counts theirs when it has used it.
-  const uint64_t done = search_state.nodes_before + search_helper_nodes();
-  return limits.nodes > done ? search_node_share(limits.nodes - done) : 0;
-}
-
 void print_currmove(uint8_t depth, Move move, unsigned number) {
   char text[6];
   if (!search_standard_info) {
@@ -106,7 +93,7 @@ int root_jitter(uint32_t entry, int helper) {
 // The plies to the mate of a root move's score `s` that the move's search just returned, or -1
 // when the score is no mate.
 int root_mate_plies(int s) {
-  const uint8_t p = this_search->mate_plies;
+  const uint8_t p = classic_thread->mate_plies;
   return is_mate_score(s) ? (p == 255 ? p : p + 1) : -1;
 }
 
@@ -131,20 +118,6 @@ Move root_answer(const std::optional<TranspositionEntry>& e, const Board* root_b
       list_holds(root, n, e->move))
     return e->move;
   return 0;
-}
-
-// One line of a MultiPV iteration: a root move, its exact score and the plies to its mate (-1
-// for none).
-struct RootLine {
-  Move move;
-  int score;
-  int mate_plies = -1;
-};
-
-// Best first; lines of equal score keep the order they were found in.
-void sort_lines(RootLine* lines, unsigned count) {
-  std::stable_sort(lines, lines + count,
-                   [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
 }
 
 // Lines 1..count-1 of a MultiPV iteration whose line 0 is found: each the best of the root
@@ -209,23 +182,14 @@ Move level_answer(const RootLine* lines, unsigned count, const SearchLimits& lim
 template <unsigned color>
 Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& limits, int helper) {
   constexpr unsigned them = color ^ 1;
-  SearchState& state = *this_search;
-  // Reports made without a timed iteration count from the start of the whole search.
-  const int64_t search_start = clock_now_ms();
+  classic_thread = &classic_threads[helper];
+  const int64_t search_start = search_thread_begin(limits, helper);
   const bool restricted = limits.root_count != 0;
   SearchResult result;
   Move best_move = 0;
   int best_score = NO_SCORE;
 
-  if (helper == 0) {
-    search_state.search_start = search_start;
-    search_state.nodes_before = 0;
-    search_state.node_budget = limits.nodes;
-    search_state.node_limit = iteration_node_limit(limits);
-    search_begin_iteration();
-  }
-  state.seldepth = 0;
-  state.root_index = copy->history_index;
+  classic_thread->root_index = copy->history_index;
   uint32_t root[MAX_MOVES];
   const unsigned n = search_keep_listed(root, movegen_generate<color, true>(copy, root), limits);
   const bool check = in_check(*copy);
@@ -263,7 +227,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       RootLine order[MAX_MOVES];
       for (unsigned i = 0; i < n; i++)
         order[i] = {static_cast<Move>(root[i]), entry_score(root[i]), plies[i]};
-      sort_lines(order, n);
+      sort_root_lines(order, n);
       report_lines<color>(result, copy, 1, order, lines, search_start);
       std::copy(order, order + lines, last);
       last_count = lines;
@@ -277,7 +241,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   }
   makemove_genmaps(copy);
   if (helper == 0) {
-    total_nodes.fetch_add(search_state.node_count.load());
+    search_add_total_nodes(search_state.node_count.load());
     search_state.nodes_before = search_state.node_count.load();
   }
   // A helper varies the root order by up to ROOT_JITTER so that it reaches other moves' trees
@@ -293,7 +257,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
        d++) {
     const uint8_t depth = static_cast<uint8_t>(helper != 0 && d < 255 ? d + (helper & 1) : d);
     if (helper == 0) {
-      search_state.node_limit = iteration_node_limit(limits);
+      search_state.node_limit = search_iteration_node_limit(limits);
       search_begin_iteration();
     }
     const int64_t t0 = clock_now_ms();
@@ -380,7 +344,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         found[0] = {iteration_move, best, iteration_plies};
         if (!stopped && search_lines<color>(copy, work, n, depth, check, found, lines) &&
             !async_is_stop_command_given.load()) {
-          sort_lines(found, lines);
+          sort_root_lines(found, lines);
           if (!restricted)
             transpositions_put(
                 copy->key(), depth, s16(found[0].score), found[0].move, exact,
@@ -414,16 +378,15 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       continue;
     }
     previous_nodes = search_state.node_count.load();
-    total_nodes.fetch_add(previous_nodes);
+    search_add_total_nodes(previous_nodes);
     search_state.nodes_before += previous_nodes;
     if (d == 255 || async_is_stop_command_given.load()) break;
     if (search_state.is_in_time_manage_mode.load() &&
         clock_now_ms() - search_state.start.load() > (search_state.allotted_time.load() / 4) * 3)
       break;
-    if (limits.mate > 0 && n > 0) {
-      const int moves = mate_moves(copy, best_move, best_score);
-      if (moves > 0 && moves <= limits.mate) break;
-    }
+    if (limits.mate > 0 && n > 0 &&
+        search_mate_limit_reached(limits, mate_moves(copy, best_move, best_score)))
+      break;
   }
   if (helper != 0) return best_move;
   if (limits.level_lines > 0 && last_count > 0) {
@@ -435,227 +398,11 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       result.ponder = search_reply_move<color>(copy, chosen);
     }
   }
-  total_nodes.fetch_add(search_end(limits));
-  if (report) {
-    search_print_bestmove(result.move, result.ponder);
-    return result.move;
-  }
-  return best_move;
+  return search_finish(limits, result, best_move, report, 0);
 }
 
 }  // namespace
-
-bool search_standard_info = false;
-int search_multipv = 1;
-
-uint64_t search_end(const SearchLimits& limits) {
-  search_state.node_limit = UINT64_MAX;
-  // Every helper has stopped before the search counts as ended; their counts are read before
-  // the front end may rebuild the pool.
-  if (workers_count() > 0) {
-    async_is_stop_command_given.store(true);
-    workers_wait();
-  }
-  const uint64_t helper_nodes = search_helper_nodes();
-  // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
-  if (limits.hold_answer) async_is_stop_command_given.store(false);
-  search_answer_wait();
-  timecontrol_clear();
-  // The search runs until its answer is out (search_launch clears the flags then); a command
-  // that needs an idle engine waits for it from here on instead of being refused.
-  async_is_stop_command_given.store(true);
-  return helper_nodes;
-}
-
-void search_print_bestmove(Move move, Move ponder) {
-  if (search_standard_info && move == 0)
-    output_printf("bestmove 0000\n");
-  else
-    parsing_printbestmove(move, ponder);
-}
-
-// The table move of the position after `move`, refreshing that entry; 0 without a hit.
-template <unsigned color>
-Move search_reply_move(Board* board, Move move) {
-  if (move == 0) return 0;
-  makemove_make<color>(board, move);
-  const std::optional<TranspositionEntry> e = transpositions_lookup(board->key());
-  // Another thread's store or a key collision may leave a move that is not legal here.
-  const Move reply = e && e->move != 0 && parsing_is_valid_move(board, e->move) ? e->move : 0;
-  makemove_takeback<color ^ 1>(board, move);
-  makemove_genmaps(board);
-  return reply;
-}
-
-template Move search_reply_move<WHITE>(Board*, Move);
-template Move search_reply_move<BLACK>(Board*, Move);
-
-uint64_t search_total_nodes() { return total_nodes.load(); }
-
-void search_add_total_nodes(uint64_t nodes) { total_nodes.fetch_add(nodes); }
 
 Move search_iterative(const Board* board, uint8_t max_depth, bool report) {
   return search_launch(board, max_depth, report, iterate<WHITE>, iterate<BLACK>);
-}
-
-namespace {
-
-// What the helpers of one search share: its root, its limits (the root moves to look at) and
-// the search they run.
-struct HelperJob {
-  const Board* root;
-  const SearchLimits* limits;
-  RootIterate iterate[2];
-};
-
-// A helper thread's part: its own copy of the root, its own state.
-void helper_search(int index, void* arg) {
-  const HelperJob& job = *static_cast<const HelperJob*>(arg);
-  this_search = &search_helper_state(index);
-  transpositions_set_writer(index);
-  Board copy = *job.root;
-  job.iterate[copy.to_move](&copy, 255, false, *job.limits, index);
-}
-
-}  // namespace
-
-Move search_launch(const Board* board, uint8_t max_depth, bool report, RootIterate white,
-                   RootIterate black) {
-  Board copy = *board;
-  SearchLimits limits = search_limits_take();
-  // A root the endgame tables know keeps the moves that hold its result.
-  tablebases_rank_root(board, limits);
-  // Lives until the main search has waited for every helper.
-  HelperJob job{board, &limits, {white, black}};
-  if (workers_count() > 0) {
-    search_helpers_prepare(limits.nodes);
-    workers_start(helper_search, &job);
-  }
-  const Move move = job.iterate[copy.to_move](&copy, max_depth, report, limits, 0);
-  async_is_currently_searching.store(false);
-  async_is_stop_command_given.store(false);
-  return move;
-}
-
-namespace {
-
-// The game ends here by the fifty-move rule or a third occurrence of the position (the game's
-// moves before the root count): a variation stops at the move that reaches it.
-bool game_ends(const Board* board) {
-  if (board->halfmove_clock >= FIFTY_MOVE_PLIES) return true;
-  const uint64_t key = board->key();
-  int seen = 1;
-  for (int back = 2; back <= board->halfmove_clock && back < HISTORY_SIZE; back += 2)
-    if (board->history[static_cast<uint8_t>(board->history_index - back)].key == key && ++seen == 3)
-      return true;
-  return false;
-}
-
-// The variation from `move` along the table's moves, `depth` moves at most. The engine's own
-// lines end in a blank when the last move printed has a table reply (`blank_after_last`);
-// Standard Info lines do not, and stop where the game ends.
-void walk_pv(OutputText& out, Board* board, Move move, uint8_t depth, bool blank_after_last) {
-  char text[6];
-  out.text(parsing_move_to_text(move, text));
-  if (depth <= 1 && !blank_after_last) return;
-  makemove_makef(board, move);
-  if (!blank_after_last && game_ends(board)) {
-    makemove_takebackf(board, move);
-    return;
-  }
-  if (const std::optional<TranspositionEntry> e = transpositions_lookup(board->key())) {
-    // The walk trusts the key; a move that is not legal here would come from a collision.
-    if (e->move != 0 && parsing_is_valid_move(board, e->move)) {
-      out.text(" ");
-      if (depth > 1)
-        walk_pv(out, board, e->move, static_cast<uint8_t>(depth - 1), blank_after_last);
-    }
-  }
-  makemove_takebackf(board, move);
-}
-
-// The variation a search kept from `board`, blank between moves, up to where the game ends.
-void print_moves(OutputText& out, const Board* board, const Move* pv, unsigned length) {
-  char text[MOVE_TEXT_ROOM];
-  Board b = *board;
-  for (unsigned i = 0; i < length; i++) {
-    if (i > 0) out.text(" ");
-    out.text(parsing_move_to_text(pv[i], text));
-    makemove_makef(&b, pv[i]);
-    if (game_ends(&b)) return;
-  }
-}
-
-// "info depth D seldepth S score cp X|mate N nodes N nps N hashfull H time T pv ...", the
-// counts those of the whole search so far; a root without moves has no "pv".
-void print_standard_info(OutputText& out, Board* board, uint8_t depth, int16_t score, Move move,
-                         unsigned multipv, int mate_plies, const Move* pv, unsigned pv_length) {
-  const uint64_t nodes = search_nodes();
-  const int64_t elapsed = clock_now_ms() - search_state.search_start;
-  out.printf("info depth %d seldepth %d ", depth, std::max<int>(depth, search_state.seldepth));
-  if (multipv != 0) out.printf("multipv %u ", multipv);
-  if (mate_plies > 0)
-    out.printf("score mate %d", score > 0 ? (mate_plies + 1) / 2 : -((mate_plies + 1) / 2));
-  else if (move == 0 && score == MATED)
-    out.printf("score mate 0");
-  else
-    out.printf("score cp %d", tablebases_shown_score(move, score));
-  out.printf(" nodes %llu nps %llu hashfull %d time %lld", static_cast<unsigned long long>(nodes),
-             static_cast<unsigned long long>(nodes * 1000 /
-                                             static_cast<uint64_t>(elapsed > 0 ? elapsed : 1)),
-             transpositions_hashfull(), static_cast<long long>(elapsed));
-  if (tablebases_loaded())
-    out.printf(" tbhits %llu", static_cast<unsigned long long>(tablebases_hits()));
-  if (move == 0) return;
-  out.text(" pv ");
-  if (pv)
-    print_moves(out, board, pv, pv_length);
-  else
-    walk_pv(out, board, move, depth, false);
-}
-
-}  // namespace
-
-template <unsigned color, bool always_true>
-void search_set_results(SearchResult& result, Board* board, uint8_t depth, int16_t score,
-                        uint16_t move, int64_t start_ms, unsigned multipv, int mate_plies,
-                        const Move* pv, unsigned pv_length) {
-  const int64_t now = clock_now_ms();
-  const int64_t elapsed = now - start_ms;
-  const uint64_t nodes = search_reported_nodes();
-  const uint64_t nps = ((nodes | 1) / ((static_cast<uint64_t>(elapsed) & ~uint64_t{1}) | 1)) * 1000;
-  // Collected whole, so the command thread's replies ("readyok") never land inside it.
-  OutputText out;
-  if (search_standard_info) {
-    print_standard_info(out, board, depth, score, move, multipv, mate_plies, pv, pv_length);
-  } else {
-    out.printf("info depth %d ", depth);
-    if (multipv != 0) out.printf("multipv %u ", multipv);
-    out.printf("score cp %d nodes %llu nps %llu pv ", score, static_cast<unsigned long long>(nodes),
-               static_cast<unsigned long long>(nps));
-    if (pv)
-      print_moves(out, board, pv, pv_length);
-    else
-      parsing_printpv(out, board, move, depth);
-  }
-  out.text("\n");
-  out.write();
-  result.move = move;
-  result.ponder = pv && pv_length >= 2 ? pv[1] : search_reply_move<color>(board, move);
-  result.score = score;
-  result.time = elapsed;
-}
-
-template void search_set_results<WHITE, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t, unsigned, int, const Move*, unsigned);
-template void search_set_results<BLACK, true>(SearchResult&, Board*, uint8_t, int16_t, uint16_t,
-                                              int64_t, unsigned, int, const Move*, unsigned);
-
-void parsing_printpv(OutputText& out, Board* board, uint16_t move, uint8_t depth) {
-  if (depth == 0) return;
-  if (move == 0) {
-    out.text("none");
-    return;
-  }
-  walk_pv(out, board, move, depth, true);
 }

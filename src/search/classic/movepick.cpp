@@ -6,9 +6,10 @@
 #include "board/output.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
+#include "search/classic/threadstate.h"
+#include "search/core/killers.h"
 #include "search/core/movelist.h"
 #include "search/core/score.h"
-#include "search/core/searchstate.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ inline int static_score(const Board* board, Move move) {
 
 template <unsigned color>
 void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move) {
-  const SearchState& state = *this_search;
+  const ClassicThread& state = *classic_thread;
   const uint16_t k1 = state.movepick_killer1[board->history_index];
   const uint16_t k2 = state.movepick_killer2[board->history_index];
   for (unsigned i = 0; i < count; i++) {
@@ -64,10 +65,9 @@ template void movepick_annotate<BLACK>(const Board*, uint32_t*, unsigned, uint16
 
 void movepick_store_killer(const Board* board, uint16_t move, uint16_t tt_move) {
   const uint8_t ply = board->history_index;
-  SearchState& state = *this_search;
-  if (move == tt_move || move == state.movepick_killer1[ply]) return;
-  state.movepick_killer2[ply] = state.movepick_killer1[ply];
-  state.movepick_killer1[ply] = move;
+  ClassicThread& state = *classic_thread;
+  if (move == tt_move) return;
+  killers_push(state.movepick_killer1[ply], state.movepick_killer2[ply], move);
 }
 
 void movepick_print_order(const Board* board) {

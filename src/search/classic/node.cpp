@@ -1,4 +1,6 @@
 // The node search (fail-soft principal-variation alpha-beta) and the capture search.
+#include "search/classic/node.h"
+
 #include <atomic>
 
 #include "board/castling.h"
@@ -7,8 +9,8 @@
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "search/classic/movepick.h"
+#include "search/classic/threadstate.h"
 #include "search/core/score.h"
-#include "search/classic/node.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 
@@ -85,9 +87,8 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   constexpr unsigned them = color ^ 1;
   search_count_node();
   // The capture search holds the deepest nodes.
-  SearchState& state = *this_search;
-  const auto ply = static_cast<uint8_t>(board->history_index - state.root_index);
-  if (ply > state.seldepth) state.seldepth = ply;
+  ClassicThread& state = *classic_thread;
+  search_note_ply(static_cast<uint8_t>(board->history_index - state.root_index));
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   int best;
   if (check) {
@@ -148,7 +149,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     if (e->depth >= depth) {
       if (e->flag == exact) {
         if (e->score != NO_SCORE) {
-          if (is_mate_score(e->score)) this_search->mate_plies = e->mate_plies;
+          if (is_mate_score(e->score)) classic_thread->mate_plies = e->mate_plies;
           return e->score;
         }
       } else if (e->flag == upper_bound) {
@@ -167,12 +168,12 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     makemove_make<color>(board, move);
     const int16_t s = s16(-search_node<them, allow_null>(board, depth, s16(-beta), s16(-alpha)));
     makemove_takeback<them>(board, move);
-    if (is_mate_score(s)) this_search->mate_plies = one_more(this_search->mate_plies);
+    if (is_mate_score(s)) classic_thread->mate_plies = one_more(classic_thread->mate_plies);
     return s;
   }
   if (n == 0) {
     const int16_t s = check ? s16(MATED - depth) : search_draw_score(board);
-    if (check) this_search->mate_plies = 0;
+    if (check) classic_thread->mate_plies = 0;
     transpositions_put(key, depth, s, 0, exact);
     return s;
   }
@@ -208,7 +209,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   }
   int best = s;
   Move best_move = move;
-  uint8_t best_plies = is_mate_score(s) ? one_more(this_search->mate_plies) : 0;
+  uint8_t best_plies = is_mate_score(s) ? one_more(classic_thread->mate_plies) : 0;
   int a = s > alpha ? s : alpha;
   uint8_t flag = s <= alpha ? upper_bound : exact;
 
@@ -221,7 +222,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     if (s > best) {
       best = s;
       best_move = move;
-      if (is_mate_score(s)) best_plies = one_more(this_search->mate_plies);
+      if (is_mate_score(s)) best_plies = one_more(classic_thread->mate_plies);
     }
     if (s >= beta) {
       record_cut(board, key, depth, s, move, tt_move);
@@ -234,7 +235,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   }
   if (!async_is_stop_command_given.load())
     transpositions_put(key, depth, s16(best), best_move, flag, best_plies);
-  if (is_mate_score(best)) this_search->mate_plies = best_plies;
+  if (is_mate_score(best)) classic_thread->mate_plies = best_plies;
   return s16(best);
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "board/workers.h"
+#include "search/core/limits.h"
 #include "search/core/transpositions.h"
 
 constinit SearchState search_state;
@@ -23,13 +24,7 @@ std::atomic<uint64_t> iteration_base{0};
 
 }  // namespace
 
-void search_forget(SearchState& state) {
-  std::fill(std::begin(state.movepick_killer1), std::end(state.movepick_killer1), 0);
-  std::fill(std::begin(state.movepick_killer2), std::end(state.movepick_killer2), 0);
-  strong_history_clear(state.strong_history);
-}
-
-bool search_set_threads(int threads) {
+bool search_states_resize(int threads) {
   const int helpers = threads - 1;
   if (helpers == helper_count) return true;
   // The pool goes first, so no thread is left with a state that is being freed.
@@ -103,4 +98,15 @@ uint64_t search_node_share(uint64_t left) {
   // so that together they stop close to the budget.
   const uint64_t threads = static_cast<uint64_t>(helper_count + 1);
   return threads == 1 ? left : std::max<uint64_t>(1, left / (2 * threads));
+}
+
+uint64_t search_nodes() {
+  return search_state.nodes_before + search_state.node_count.load() + search_helper_nodes();
+}
+
+uint64_t search_iteration_node_limit(const SearchLimits& limits) {
+  if (limits.nodes == UINT64_MAX) return UINT64_MAX;
+  // With helpers, the main search's share: it counts theirs when it has used it.
+  const uint64_t done = search_state.nodes_before + search_helper_nodes();
+  return limits.nodes > done ? search_node_share(limits.nodes - done) : 0;
 }

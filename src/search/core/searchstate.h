@@ -1,13 +1,11 @@
-// What one running search thread owns: its node count and its killer moves; the main search's
-// also holds the clock. The stop request that "stop" raises stays shared (below), and
-// so does the transposition table.
+// What one running search thread owns, whichever search it runs: its node count and its deepest
+// ply; the main search's also holds the clock. Each search keeps the rest of its per-thread state
+// in its own room (search/core/perthread.h). The stop request that "stop" raises stays shared
+// (below), and so does the transposition table.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-
-#include "nnue/evaluate.h"
-#include "search/strong/history.h"
 
 // A cache line of its own: each thread writes its count at every node.
 struct alignas(64) SearchState {
@@ -21,27 +19,13 @@ struct alignas(64) SearchState {
   uint64_t node_limit = UINT64_MAX;
   // Nodes the whole search may use, every iteration and thread (the main search's only).
   uint64_t node_budget = UINT64_MAX;
-  // The deepest ply from the root the search has reached, and the root's history index.
+  // The deepest ply from the root the search has reached.
   uint8_t seldepth = 0;
-  uint8_t root_index = 0;
-  // Set by the Classic search with each mate score it returns: plies from that node to the mate
-  // of its line, which the score (counted from the depth left) does not tell.
-  uint8_t mate_plies = 0;
   int64_t search_start = 0;  // wall clock ms
-  // While set, the Strong search does not stop for the stop flag or the node budget: the main
-  // search's first iteration, so that its answer is always the move of a whole iteration.
-  bool finish_iteration = false;
-  // Two killer moves per absolute ply (the history index).
-  uint16_t movepick_killer1[256] = {};
-  uint16_t movepick_killer2[256] = {};
   // Clocked mode, set by the front end's time management and its timer threads.
   std::atomic<bool> is_in_time_manage_mode{false};
   std::atomic<int64_t> allotted_time{-1};  // ms, -1 when none
   std::atomic<int64_t> start{-1};          // wall clock ms, -1 when none
-  // Quiet-move statistics of the Strong search, kept from one search to the next.
-  StrongHistory strong_history;
-  // The Strong search's network accumulators, one per ply.
-  AccumulatorStack accumulators;
 };
 
 // The main search: the one that reports, on whichever thread runs it.
@@ -62,13 +46,16 @@ inline void search_count_node() {
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// Empties what `state`'s searches have learnt (killers, the Strong search's history), for a
-// search that starts from nothing.
-void search_forget(SearchState& state);
+// A node `ply` plies from the root: the deepest ply, for the reports.
+inline void search_note_ply(unsigned ply) {
+  SearchState& state = *this_search;
+  if (ply > state.seldepth) state.seldepth = static_cast<uint8_t>(ply);
+}
 
-// Search threads, the main one included (1..256): sizes the helper pool and makes one state per
-// helper. Only between searches. Returns false when the threads could not be had.
-bool search_set_threads(int threads);
+// Search threads, the main one included (1..256): sizes the helper pool and makes one core
+// state per helper (search_set_threads, search/search.h, sizes the searches' own states with
+// it). Only between searches. Returns false when the threads could not be had.
+bool search_states_resize(int threads);
 int search_thread_count();
 // The state of helper `index` (1..search_thread_count() - 1).
 SearchState& search_helper_state(int index);
@@ -79,6 +66,9 @@ void search_begin_iteration();
 uint64_t search_reported_nodes();
 // Nodes of every helper since the search began (their counts are zeroed at its start).
 uint64_t search_helper_nodes();
+// The running total of this search's nodes: the main search's finished iterations and its
+// current one, and the helpers'.
+uint64_t search_nodes();
 
 // The main search's node budget, looked at again when its iteration limit is reached: true
 // (and the stop flag raised) when the search and its helpers have used it up; otherwise the
@@ -88,6 +78,9 @@ bool search_node_budget_recheck();
 // zeroed while they sleep, so every count the main search reads is of this search; with a
 // budget each helper looks at it too, at its share.
 void search_helpers_prepare(uint64_t nodes);
+// What the node budget of `limits` leaves the main search's next iteration.
+struct SearchLimits;
+uint64_t search_iteration_node_limit(const SearchLimits& limits);
 // What a thread may search before it looks at the budget again, with `left` nodes left of it.
 uint64_t search_node_share(uint64_t left);
 

@@ -1,4 +1,6 @@
 // Iterative deepening of the Strong search.
+#include "search/strong/iterative.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -10,14 +12,16 @@
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/async.h"
-#include "search/classic/iterative.h"
+#include "search/core/launch.h"
 #include "search/core/limits.h"
+#include "search/core/report.h"
+#include "search/core/rootline.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
+#include "search/core/transpositions.h"
 #include "search/strong/node.h"
 #include "search/strong/params.h"
-#include "search/strong/iterative.h"
-#include "search/core/transpositions.h"
+#include "search/strong/threadstate.h"
 #include "tb/tablebases.h"
 
 namespace {
@@ -60,20 +64,18 @@ int mate_plies(int score) {
 }
 
 // The search was asked to stop and may: not while its first iteration must finish.
-bool stopped() { return async_is_stop_command_given.load() && !this_search->finish_iteration; }
+bool stopped() { return async_is_stop_command_given.load() && !strong_thread->finish_iteration; }
 
-// One root move's line of an iteration: its score and its principal variation.
-struct RootLine {
-  Move move;
-  int score;
+// One root move's line of an iteration with its principal variation.
+struct StrongLine : RootLine {
   Move pv[STRONG_MAX_PLY];
   int pv_length;
 };
 
 // The line of the root's best move as the search left it: its variation when the root's row
 // begins with it (the last pass found it), the move alone otherwise.
-RootLine line_of(const StrongPly* root, int score) {
-  RootLine line{root->best_root, score, {}, 1};
+StrongLine line_of(const StrongPly* root, int score) {
+  StrongLine line{{root->best_root, score, mate_plies(score)}, {}, 1};
   line.pv[0] = root->best_root;
   if (root->pv_length > 0 && root->pv[0] == root->best_root) {
     std::copy(root->pv, root->pv + root->pv_length, line.pv);
@@ -84,12 +86,11 @@ RootLine line_of(const StrongPly* root, int score) {
 
 // The info line of `line` (MultiPV line `multipv`, 0 without MultiPV).
 template <unsigned color>
-void report_line(SearchResult& result, Board* copy, int depth, const RootLine& line,
+void report_line(SearchResult& result, Board* copy, int depth, const StrongLine& line,
                  unsigned multipv, int64_t search_start) {
   search_set_results<color, true>(result, copy, static_cast<uint8_t>(depth),
                                   reported_score(line.score), line.move, search_start, multipv,
-                                  mate_plies(line.score), line.pv,
-                                  static_cast<unsigned>(line.pv_length));
+                                  line.mate_plies, line.pv, static_cast<unsigned>(line.pv_length));
 }
 
 // Aspiration windows (+93.7 +/- 27.9 Elo, 300 games): the root searched at `depth` in windows
@@ -132,19 +133,11 @@ int aspiration_search(Board* copy, StrongPly* root, int depth, int guess, Move f
 // `lines` root moves one after the other, each line leaving out the moves of the lines before.
 template <unsigned color>
 Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& limits, int helper) {
-  const int64_t search_start = clock_now_ms();
+  strong_thread = &strong_threads[helper];
+  const int64_t search_start = search_thread_begin(limits, helper);
   SearchResult result;
   copy->root_color = color;
-  if (helper == 0) {
-    search_state.search_start = search_start;
-    search_state.nodes_before = 0;
-    search_state.node_budget = limits.nodes;
-    search_state.node_limit =
-        limits.nodes == UINT64_MAX ? UINT64_MAX : search_node_share(limits.nodes);
-    search_begin_iteration();
-  }
-  this_search->seldepth = 0;
-  nnue_stack_reset(this_search->accumulators);
+  nnue_stack_reset(strong_thread->accumulators);
 
   StrongPly stack_storage[STRONG_STACK_BEFORE + STRONG_MAX_PLY + 2];
   for (StrongPly& p : stack_storage) {
@@ -165,8 +158,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   const bool multi = helper == 0 && report && search_multipv > 1 && n > 0;
   const unsigned count = multi ? std::min<unsigned>(static_cast<unsigned>(search_multipv), n) : 1;
   // The lines of the last whole iteration, best first; each line's guess for the next one.
-  RootLine lines[MAX_MOVES];
-  for (unsigned i = 0; i < count; i++) lines[i] = {0, 0, {}, 0};
+  StrongLine lines[MAX_MOVES];
+  for (unsigned i = 0; i < count; i++) lines[i] = {{0, 0}, {}, 0};
   Move chosen[MAX_MOVES];
 
   int score = 0;
@@ -182,7 +175,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     const Move previous = best_move;
     // The main search's first iteration ends whole whatever stops it: a stop or a budget before
     // it ends would leave a move no iteration chose.
-    this_search->finish_iteration = helper == 0 && d == 1;
+    strong_thread->finish_iteration = helper == 0 && d == 1;
     const int s = aspiration_search<color>(copy, root, depth, score, best_move);
     // A stopped iteration still names a move that beat the window it was searched with; a
     // MultiPV iteration counts only whole.
@@ -195,7 +188,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       break;
     }
     if (multi) {
-      RootLine found[MAX_MOVES];
+      StrongLine found[MAX_MOVES];
       found[0] = line_of(root, s);
       chosen[0] = root->best_root;
       unsigned done = 1;
@@ -203,7 +196,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         root->skip = chosen;
         root->skip_count = done;
         // The best line of the last iteration not yet chosen leads, its score the guess.
-        const RootLine* lead = nullptr;
+        const StrongLine* lead = nullptr;
         for (unsigned i = 0; i < count && lines[i].move != 0; i++)
           if (std::find(chosen, chosen + done, lines[i].move) == chosen + done) {
             lead = &lines[i];
@@ -217,8 +210,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       }
       root->skip_count = 0;
       if (done < count) break;
-      std::stable_sort(found, found + count,
-                       [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
+      sort_root_lines(found, count);
       std::copy(found, found + count, lines);
       best_move = lines[0].move;
       score = lines[0].score;
@@ -241,11 +233,11 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         search_state.is_in_time_manage_mode.load())
       break;  // a mate found and confirmed
     // "go mate N": a mate in N moves or fewer found.
-    if (limits.mate > 0 && score >= STRONG_MATE_BOUND &&
-        (STRONG_MATE - score + 1) / 2 <= limits.mate)
+    if (search_mate_limit_reached(limits,
+                                  score >= STRONG_MATE_BOUND ? (STRONG_MATE - score + 1) / 2 : 0))
       break;
   }
-  this_search->finish_iteration = false;
+  strong_thread->finish_iteration = false;
   if (helper != 0) return best_move;
   last_score = n > 0 ? score : in_check(*copy) ? -STRONG_MATE : 0;
   // The ponder move is read from the table before the search ends and lets it go.
@@ -253,13 +245,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     result.move = best_move;
     result.ponder = search_reply_move<color>(copy, best_move);
   }
-  const uint64_t main_nodes = search_state.node_count.load();
-  search_add_total_nodes(main_nodes + search_end(limits));
-  if (report) {
-    search_print_bestmove(result.move, result.ponder);
-    return result.move;
-  }
-  return best_move;
+  return search_finish(limits, result, best_move, report, search_state.node_count.load());
 }
 
 }  // namespace

@@ -20,16 +20,18 @@
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/async.h"
+#include "search/core/draw.h"
+#include "search/core/killers.h"
 #include "search/core/moveclass.h"
 #include "search/core/movelist.h"
 #include "search/core/score.h"
-#include "search/core/draw.h"
 #include "search/core/searchstate.h"
-#include "search/strong/history.h"
-#include "search/strong/params.h"
-#include "search/strong/iterative.h"
 #include "search/core/see.h"
 #include "search/core/transpositions.h"
+#include "search/strong/history.h"
+#include "search/strong/iterative.h"
+#include "search/strong/params.h"
+#include "search/strong/threadstate.h"
 #include "tb/tablebases.h"
 
 namespace {
@@ -80,12 +82,7 @@ inline bool stopping() {
   if (!async_is_stop_command_given.load(std::memory_order_relaxed) && !search_node_budget_spent())
       [[likely]]
     return false;
-  return !this_search->finish_iteration;
-}
-
-inline void note_ply(int ply) {
-  SearchState& state = *this_search;
-  if (ply > state.seldepth) state.seldepth = static_cast<uint8_t>(ply);
+  return !strong_thread->finish_iteration;
 }
 
 // A bare king against a piece, or two bare kings: the network's training data leave such
@@ -104,7 +101,7 @@ inline bool bare_king_position(const Board* board) {
 // The static score of the side to move at `ply`: the network's, or the hand-written formula's.
 inline int static_eval(const Board* board, int ply) {
   return strong_uses_network && !bare_king_position(board)
-             ? nnue_evaluate(board, this_search->accumulators, ply)
+             ? nnue_evaluate(board, strong_thread->accumulators, ply)
              : eval_evaluate(board);
 }
 
@@ -155,7 +152,7 @@ inline int quiet_history(const StrongHistory& h, unsigned color, const StrongPly
 template <unsigned color>
 void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned n, Move tt_move,
            Move counter) {
-  const StrongHistory& h = this_search->strong_history;
+  const StrongHistory& h = strong_thread->history;
   for (unsigned i = 0; i < n; i++) {
     const Move move = static_cast<Move>(list[i]);
     int score;
@@ -191,7 +188,7 @@ void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned 
 template <unsigned color>
 void reward_quiets(const Board* board, StrongPly* stack, int depth, Move best, const Move* quiets,
                    int quiet_count) {
-  StrongHistory& h = this_search->strong_history;
+  StrongHistory& h = strong_thread->history;
   const int bonus = depth > HISTORY_BONUS_DEPTH
                         ? HISTORY_BONUS_DEEP
                         : HISTORY_BONUS_QUADRATIC * depth * depth + HISTORY_BONUS_LINEAR * depth;
@@ -203,10 +200,7 @@ void reward_quiets(const Board* board, StrongPly* stack, int depth, Move best, c
     if (stack[-1].piece_to >= 0) history_gravity(h.continuation[stack[-1].piece_to][pt], b);
     if (stack[-2].piece_to >= 0) history_gravity(h.continuation[stack[-2].piece_to][pt], b);
   }
-  if (stack->killers[0] != best) {
-    stack->killers[1] = stack->killers[0];
-    stack->killers[0] = best;
-  }
+  killers_push(stack->killers[0], stack->killers[1], best);
   if (stack[-1].piece_to >= 0) h.counter[stack[-1].piece_to] = best;
 }
 
@@ -245,7 +239,7 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   search_count_node();
   if (stopping()) return 0;
   const int ply = stack->ply;
-  note_ply(ply);
+  search_note_ply(static_cast<unsigned>(ply));
   if (ply > 0 && search_is_rule_draw(board)) return search_draw_score(board);
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
   if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(static_eval(board, ply));
@@ -325,7 +319,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (depth <= 0) return quiesce<color>(board, stack, alpha, beta);
   search_count_node();
   if (stopping()) return 0;
-  note_ply(ply);
+  search_note_ply(static_cast<unsigned>(ply));
   const uint64_t key = board->key();
   const bool check = (board->sides[color].pieces[KING] & board->sides[them].attacks) != 0;
 
@@ -456,7 +450,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
 
   // Step 7. Move ordering: the table's move, good captures, killers, the counter move, quiet
   // moves by history, bad captures.
-  const StrongHistory& h = this_search->strong_history;
+  const StrongHistory& h = strong_thread->history;
   const Move counter = stack[-1].piece_to >= 0 ? h.counter[stack[-1].piece_to] : 0;
   if (root && stack->best_root != 0) tt_move = stack->best_root;
   order<color>(board, stack, list, n, tt_move, counter);
