@@ -12,17 +12,17 @@ struct Row {
   int16_t diff_mg, diff_eg;
 };
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
+int16_t narrow_score(int v) { return static_cast<int16_t>(v); }
 
 // A term as the score weighs it: each side's weighted value, then the weighted difference.
 Row weighted(const char* topic, int white, int black, EvalWeight w) {
   return {topic,
-          s16(w.mg * white),
-          s16(w.eg * white),
-          s16(w.mg * black),
-          s16(w.eg * black),
-          s16(w.mg * (white - black)),
-          s16(w.eg * (white - black))};
+          narrow_score(w.mg * white),
+          narrow_score(w.eg * white),
+          narrow_score(w.mg * black),
+          narrow_score(w.eg * black),
+          narrow_score(w.mg * (white - black)),
+          narrow_score(w.eg * (white - black))};
 }
 
 // A pawn count: each side's plain count, negative for a fault (a term of negative weight),
@@ -30,12 +30,12 @@ Row weighted(const char* topic, int white, int black, EvalWeight w) {
 Row counted(const char* topic, int white, int black, EvalWeight w) {
   const int sign = w.mg < 0 ? -1 : 1;
   return {topic,
-          s16(sign * white),
-          s16(sign * white),
-          s16(sign * black),
-          s16(sign * black),
-          s16(w.mg * (white - black)),
-          s16(w.eg * (white - black))};
+          narrow_score(sign * white),
+          narrow_score(sign * white),
+          narrow_score(sign * black),
+          narrow_score(sign * black),
+          narrow_score(w.mg * (white - black)),
+          narrow_score(w.eg * (white - black))};
 }
 
 void print_row(OutputText& out, const Row& r) {
@@ -52,14 +52,14 @@ void eval_print_report(const Board* board) {
   const EvalTerms t = eval_terms(board);
   const EvalSideTerms& w = t.side[WHITE];
   const EvalSideTerms& b = t.side[BLACK];
-  const int16_t activity = s16(activity_difference(w.activity, b.activity));
+  const int16_t activity = narrow_score(activity_difference(w.activity, b.activity));
 
   // The material row shows the raw material; the drawish-endgame correction reaches only the
   // score in the last line.
   const Row rows[] = {
       weighted("material", w.material, b.material, UNIT_WEIGHT),
-      {"psqt", w.psqt_mg, w.psqt_eg, b.psqt_mg, b.psqt_eg, s16(w.psqt_mg - b.psqt_mg),
-       s16(w.psqt_eg - b.psqt_eg)},
+      {"psqt", w.psqt_mg, w.psqt_eg, b.psqt_mg, b.psqt_eg, narrow_score(w.psqt_mg - b.psqt_mg),
+       narrow_score(w.psqt_eg - b.psqt_eg)},
       {"activity", w.activity, w.activity, b.activity, b.activity, activity, activity},
       weighted("threats", w.threats, b.threats, UNIT_WEIGHT),
       weighted("king shield", w.shield, b.shield, KING_WEIGHT),
@@ -80,12 +80,12 @@ void eval_print_report(const Board* board) {
   Row total{"total", 0, 0, 0, 0, 0, 0};
   for (const Row& r : rows) {
     print_row(out, r);
-    total.white_mg = s16(total.white_mg + r.white_mg);
-    total.white_eg = s16(total.white_eg + r.white_eg);
-    total.black_mg = s16(total.black_mg + r.black_mg);
-    total.black_eg = s16(total.black_eg + r.black_eg);
-    total.diff_mg = s16(total.diff_mg + r.diff_mg);
-    total.diff_eg = s16(total.diff_eg + r.diff_eg);
+    total.white_mg = narrow_score(total.white_mg + r.white_mg);
+    total.white_eg = narrow_score(total.white_eg + r.white_eg);
+    total.black_mg = narrow_score(total.black_mg + r.black_mg);
+    total.black_eg = narrow_score(total.black_eg + r.black_eg);
+    total.diff_mg = narrow_score(total.diff_mg + r.diff_mg);
+    total.diff_eg = narrow_score(total.diff_eg + r.diff_eg);
   }
   out.printf("%s\n", RULE);
   print_row(out, total);

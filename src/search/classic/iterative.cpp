@@ -164,9 +164,9 @@ void report_lines(SearchResult& result, Board* board, uint8_t depth, const RootL
   SearchResult other;
   const unsigned shown = std::min<unsigned>(count, static_cast<unsigned>(search_multipv));
   for (unsigned i = 0; i < shown; i++)
-    search_set_results<color, true>(i == 0 ? result : other, board, depth, s16(lines[i].score),
-                                    lines[i].move, start, search_multipv > 1 ? i + 1 : 0,
-                                    lines[i].mate_plies);
+    search_set_results<color, true>(i == 0 ? result : other, board, depth,
+                                    narrow_score(lines[i].score), lines[i].move, start,
+                                    search_multipv > 1 ? i + 1 : 0, lines[i].mate_plies);
 }
 
 // The level's answer among the lines of the last whole iteration (best first).
@@ -232,8 +232,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       std::copy(order, order + lines, last);
       last_count = lines;
     } else if (report)
-      search_set_results<color, true>(result, copy, 1, s16(best), best_move, search_start, 0,
-                                      best_plies);
+      search_set_results<color, true>(result, copy, 1, narrow_score(best), best_move, search_start,
+                                      0, best_plies);
     else
       search_reply_move<color>(copy, best_move);
   } else if (report) {
@@ -347,7 +347,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
           sort_root_lines(found, lines);
           if (!restricted)
             transpositions_put(
-                copy->key(), depth, s16(found[0].score), found[0].move, exact,
+                copy->key(), depth, narrow_score(found[0].score), found[0].move, exact,
                 static_cast<uint8_t>(found[0].mate_plies < 0 ? 0 : found[0].mate_plies));
           makemove_genmaps(copy);
           report_lines<color>(result, copy, depth, found, lines, t0);
@@ -359,12 +359,12 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
       } else if (!stopped && !async_is_stop_command_given.load()) {
         // A stop raised during the last root move leaves a half-searched score: thrown away too.
         if (!restricted)
-          transpositions_put(copy->key(), depth, s16(best), iteration_move, exact,
+          transpositions_put(copy->key(), depth, narrow_score(best), iteration_move, exact,
                              static_cast<uint8_t>(iteration_plies < 0 ? 0 : iteration_plies));
         makemove_genmaps(copy);
         if (report)
-          search_set_results<color, true>(result, copy, depth, s16(best), iteration_move, t0, 0,
-                                          iteration_plies);
+          search_set_results<color, true>(result, copy, depth, narrow_score(best), iteration_move,
+                                          t0, 0, iteration_plies);
         else
           search_reply_move<color>(copy, iteration_move);
         best_move = iteration_move;

@@ -6,6 +6,9 @@
 #include "board/board.h"
 #include "search/core/movelist.h"
 
+// Ordering bonus of the table move over every static move score.
+constexpr int TT_MOVE_BONUS = 2000;
+
 template <unsigned color>
 void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint16_t tt_move);
 

@@ -32,7 +32,7 @@ inline uint8_t one_more(uint8_t plies) {
 inline void record_cut(const Board* board, uint64_t key, uint8_t depth, int score, Move move,
                        Move tt_move) {
   if (async_is_stop_command_given.load()) return;
-  transpositions_put(key, depth, s16(score), move, lower_bound);
+  transpositions_put(key, depth, narrow_score(score), move, lower_bound);
   movepick_store_killer(board, move, tt_move);
 }
 
@@ -50,12 +50,12 @@ template <unsigned color, bool root>
   } else {
     makemove_make<color>(board, move);
   }
-  int s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r), s16(-alpha - 1),
-                                   s16(-alpha));
+  int s = -search_node<them, true>(board, static_cast<uint8_t>(depth - 1 - r),
+                                   narrow_score(-alpha - 1), narrow_score(-alpha));
   // A reduced move that beats alpha is looked at again at full depth even above beta.
   if (s > alpha && (root || r == 1 || s < beta)) {
     makemove_genmaps(board);
-    s = -search_node<them, root>(board, depth - 1, s16(-beta), s16(-alpha));
+    s = -search_node<them, root>(board, depth - 1, narrow_score(-beta), narrow_score(-alpha));
   }
   makemove_takeback<them>(board, move);
   return s;
@@ -96,9 +96,9 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
     qdepth++;
   } else {
     const int e = eval_evaluate(board);
-    if (qdepth == 0) return s16(e);
+    if (qdepth == 0) return narrow_score(e);
     if (e >= beta) return beta;
-    if (e > alpha) alpha = s16(e);
+    if (e > alpha) alpha = narrow_score(e);
     best = alpha;
   }
   uint32_t list[MAX_MOVES];
@@ -106,7 +106,7 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
   if (n == 0) {
     // In check every evasion is generated: mated here.
     if (check) state.mate_plies = 0;
-    return s16(best);
+    return narrow_score(best);
   }
   movepick_annotate<color>(board, list, n, 0);
   if (check) best = alpha;
@@ -116,7 +116,7 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
     if (!check && entry_score(entry) < QUIESCENCE_THRESHOLD) break;
     const Move move = static_cast<Move>(entry);
     makemove_make<color>(board, move);
-    const int s = -quiesce<them>(board, qdepth - 1, s16(-beta), s16(-best));
+    const int s = -quiesce<them>(board, qdepth - 1, narrow_score(-beta), narrow_score(-best));
     makemove_takeback<them>(board, move);
     if (s >= beta) return beta;
     if (s > best) {
@@ -125,7 +125,7 @@ int16_t quiesce(Board* board, uint8_t qdepth, int16_t alpha, int16_t beta) {
     }
   }
   if (is_mate_score(best)) state.mate_plies = best_plies;
-  return s16(best);
+  return narrow_score(best);
 }
 
 template <unsigned color, bool allow_null>
@@ -166,13 +166,14 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     // A forced reply costs no depth.
     const Move move = static_cast<Move>(list[0]);
     makemove_make<color>(board, move);
-    const int16_t s = s16(-search_node<them, allow_null>(board, depth, s16(-beta), s16(-alpha)));
+    const int16_t s = narrow_score(
+        -search_node<them, allow_null>(board, depth, narrow_score(-beta), narrow_score(-alpha)));
     makemove_takeback<them>(board, move);
     if (is_mate_score(s)) classic_thread->mate_plies = one_more(classic_thread->mate_plies);
     return s;
   }
   if (n == 0) {
-    const int16_t s = check ? s16(MATED - depth) : search_draw_score(board);
+    const int16_t s = check ? narrow_score(MATED - depth) : search_draw_score(board);
     if (check) classic_thread->mate_plies = 0;
     transpositions_put(key, depth, s, 0, exact);
     return s;
@@ -183,13 +184,13 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   } else {
     if (depth <= 2 && beta >= MATED_IN_QUIESCENCE) {
       const int s = eval_evaluate(board) - FUTILITY_MARGIN[depth];
-      if (s > beta) return s16(s);
+      if (s > beta) return narrow_score(s);
     }
     if constexpr (allow_null) {
       if (depth >= 3 && board->sides[color].material >= NULL_MOVE_MATERIAL) {
         makemove_make_null<color>(board);
         const int v = -search_node<them, false>(board, static_cast<uint8_t>(depth - 3 - depth / 5),
-                                                s16(-beta), s16(-beta + 1));
+                                                narrow_score(-beta), narrow_score(-beta + 1));
         makemove_takeback_null<color>(board);
         if (v >= beta) return beta;
       }
@@ -201,11 +202,11 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
   // First move: full window, no reduction.
   Move move = static_cast<Move>(movepick_next(list, 0, n));
   makemove_make<color>(board, move);
-  int s = -search_node<them, false>(board, depth - 1, s16(-beta), s16(-alpha));
+  int s = -search_node<them, false>(board, depth - 1, narrow_score(-beta), narrow_score(-alpha));
   makemove_takeback<them>(board, move);
   if (s >= beta) {
     record_cut(board, key, depth, s, move, tt_move);
-    return s16(s);
+    return narrow_score(s);
   }
   int best = s;
   Move best_move = move;
@@ -226,7 +227,7 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     }
     if (s >= beta) {
       record_cut(board, key, depth, s, move, tt_move);
-      return s16(s);
+      return narrow_score(s);
     }
     if (s > a) {
       a = s;
@@ -234,9 +235,9 @@ int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta) {
     }
   }
   if (!async_is_stop_command_given.load())
-    transpositions_put(key, depth, s16(best), best_move, flag, best_plies);
+    transpositions_put(key, depth, narrow_score(best), best_move, flag, best_plies);
   if (is_mate_score(best)) classic_thread->mate_plies = best_plies;
-  return s16(best);
+  return narrow_score(best);
 }
 
 template int search_pvs_move<WHITE, true>(Board*, Move, uint8_t, bool, int, int);

@@ -6,7 +6,18 @@
 
 #include "board/board.h"
 #include "search/core/draw.h"
+#include "search/core/score.h"
 #include "search/core/searchstate.h"
+
+// Mated at the node itself is MATED; the node search adds the remaining depth, so nearer mates
+// score lower. In check in the capture search with no reply that saves the king:
+constexpr int16_t MATED_IN_QUIESCENCE = -9999;
+// The Classic search's mate scores: a mate found by the node search or the capture search.
+inline bool is_mate_score(int score) {
+  return score >= -MATED_IN_QUIESCENCE || score <= MATED_IN_QUIESCENCE;
+}
+// Plies of the capture search under a node of depth 0.
+constexpr uint8_t QUIESCENCE_PLIES = 9;
 
 template <unsigned color, bool allow_null>
 int16_t search_node(Board* board, uint8_t depth, int16_t alpha, int16_t beta);

@@ -50,10 +50,12 @@ bool out_of_time(double changes, int stable_iterations, int score_drop) {
 // engine's own lines keep the Strong score.
 int16_t reported_score(int score) {
   if (!search_standard_info || score >= STRONG_MATE_BOUND || score <= -STRONG_MATE_BOUND)
-    return s16(score);
-  if (score >= STRONG_TABLE_BOUND) return s16(TABLE_SHOWN_WIN - (STRONG_TABLE_WIN - score));
-  if (score <= -STRONG_TABLE_BOUND) return s16(-TABLE_SHOWN_WIN + (STRONG_TABLE_WIN + score));
-  return s16(score);
+    return narrow_score(score);
+  if (score >= STRONG_TABLE_BOUND)
+    return narrow_score(TABLE_SHOWN_WIN - (STRONG_TABLE_WIN - score));
+  if (score <= -STRONG_TABLE_BOUND)
+    return narrow_score(-TABLE_SHOWN_WIN + (STRONG_TABLE_WIN + score));
+  return narrow_score(score);
 }
 
 // The plies to the mate that a score counts (it counts from the root), -1 for none.
@@ -100,10 +102,10 @@ void report_line(SearchResult& result, Board* copy, int depth, const StrongLine&
 template <unsigned color>
 int aspiration_search(Board* copy, StrongPly* root, int depth, int guess, Move first) {
   int delta = ASPIRATION_DELTA;
-  int alpha = -STRONG_INFINITE, beta = STRONG_INFINITE;
+  int alpha = -INFINITE, beta = INFINITE;
   if (depth >= ASPIRATION_DEPTH) {
-    alpha = std::max(guess - delta, -STRONG_INFINITE);
-    beta = std::min(guess + delta, STRONG_INFINITE);
+    alpha = std::max(guess - delta, -INFINITE);
+    beta = std::min<int>(guess + delta, INFINITE);
   }
   Move best = first;
   for (;;) {
@@ -115,10 +117,10 @@ int aspiration_search(Board* copy, StrongPly* root, int depth, int guess, Move f
     if (stopped()) return s;
     if (s <= alpha) {
       beta = (alpha + beta) / 2;
-      alpha = std::max(s - delta, -STRONG_INFINITE);
+      alpha = std::max(s - delta, -INFINITE);
     } else if (s >= beta) {
       best = root->best_root;
-      beta = std::min(s + delta, STRONG_INFINITE);
+      beta = std::min<int>(s + delta, INFINITE);
     } else {
       return s;
     }
@@ -165,7 +167,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
   int score = 0;
   double changes = 0;
   int stable = 0;
-  int best_score_seen = -STRONG_INFINITE;
+  int best_score_seen = -INFINITE;
   // Depth 1 at least: "go depth 0" too has the move of a whole iteration.
   const int last_depth = max_depth < 1                    ? 1
                          : max_depth < STRONG_MAX_PLY - 8 ? max_depth

@@ -113,9 +113,9 @@ inline int clamp_eval(int e) {
 
 // Mate and endgame-table scores are stored relative to the node, read back relative to the root.
 inline int16_t to_table(int s, int ply) {
-  if (s >= STRONG_TABLE_BOUND) return s16(s + ply);
-  if (s <= -STRONG_TABLE_BOUND) return s16(s - ply);
-  return s16(s);
+  if (s >= STRONG_TABLE_BOUND) return narrow_score(s + ply);
+  if (s <= -STRONG_TABLE_BOUND) return narrow_score(s - ply);
+  return narrow_score(s);
 }
 inline int from_table(int s, int ply) {
   if (s >= STRONG_TABLE_BOUND) return s - ply;
@@ -148,6 +148,13 @@ inline int quiet_history(const StrongHistory& h, unsigned color, const StrongPly
   return v;
 }
 
+// What a capture or promotion wins at first sight: the victim, a pawn for en passant, 800 for a
+// promotion that takes nothing.
+inline int material_gain(const Board* board, Move move) {
+  const unsigned victim = board->piece_on[move_to(move)];
+  return victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim];
+}
+
 // Scores every move of the list for the selection sort.
 template <unsigned color>
 void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned n, Move tt_move,
@@ -159,8 +166,7 @@ void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned 
     if (move == tt_move) {
       score = ORDER_TT;
     } else if (!is_quiet(board, move)) {
-      const unsigned victim = board->piece_on[move_to(move)];
-      const int gain = victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim];
+      const int gain = material_gain(board, move);
       // Victim first, then the cheaper attacker (higher piece codes are cheaper, king aside).
       const int attacker = static_cast<int>(board->piece_on[move_from(move)]);
       const int mvv = gain + (attacker == KING ? 0 : attacker);
@@ -216,25 +222,18 @@ inline void update_pv(StrongPly* stack, Move move, bool with_child) {
 }
 
 // Plays a move and fills the ply record; the derived maps are then those of the new position.
-// Returns the fifty-move clock for unplay: take back cannot always rebuild it.
 template <unsigned color>
-inline int32_t play(Board* board, StrongPly* stack, Move move) {
-  const int32_t clock = board->halfmove_clock;
+inline void play(Board* board, StrongPly* stack, Move move) {
   stack->move = move;
   stack->piece_to = piece_to(color, board->piece_on[move_from(move)], move_to(move));
   makemove_make<color>(board, move);
   transpositions_prefetch_window(board->key());
-  return clock;
 }
 
+// The capture search: stand pat, then captures and promotions (every evasion in check) that
+// the exchange does not lose.
 template <unsigned color>
-inline void unplay(Board* board, Move move, int32_t clock) {
-  makemove_takeback<color ^ 1>(board, move);
-  board->halfmove_clock = clock;
-}
-
-template <unsigned color>
-int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
+int strong_quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   constexpr unsigned them = color ^ 1;
   search_count_node();
   if (stopping()) return 0;
@@ -286,14 +285,13 @@ int quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
     if (!check) {
       // Delta and SEE pruning (+110.1 +/- 28.8 Elo, 300 games): captures that lose material, or
       // cannot lift the score to alpha, are left out.
-      const unsigned victim = board->piece_on[move_to(move)];
-      const int gain = victim == NO_PIECE ? (move_promo(move) ? 800 : 100) : SEE_VALUE[victim];
+      const int gain = material_gain(board, move);
       if (eval + gain + QS_DELTA_MARGIN <= alpha && move_promo(move) == 0) continue;
       if (!see_at_least(board, move, 0)) continue;
     }
-    const int32_t clock = play<color>(board, stack, move);
-    const int s = -quiesce<them>(board, stack + 1, -beta, -alpha);
-    unplay<color>(board, move, clock);
+    play<color>(board, stack, move);
+    const int s = -strong_quiesce<them>(board, stack + 1, -beta, -alpha);
+    makemove_takeback<them>(board, move);
     if (stopping()) return 0;
     if (s > best) {
       best = s;
@@ -316,7 +314,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   const bool pv = beta - alpha > 1;
   const Move excluded = stack->excluded;
   if (pv) stack->pv_length = 0;
-  if (depth <= 0) return quiesce<color>(board, stack, alpha, beta);
+  if (depth <= 0) return strong_quiesce<color>(board, stack, alpha, beta);
   search_count_node();
   if (stopping()) return 0;
   search_note_ply(static_cast<unsigned>(ply));
@@ -363,7 +361,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
 
   // The endgame tables' verdict: returned when it decides the window, otherwise a bound on
   // what the moves below can make of the node.
-  int table_floor = -STRONG_INFINITE, table_cap = STRONG_INFINITE;
+  int table_floor = -INFINITE, table_cap = INFINITE;
   if (!root && !excluded && tablebases_worth_probing(board, depth)) {
     const TableResult r = tablebases_probe(board);
     if (r != TableResult::none) {
@@ -419,11 +417,9 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
       int r =
           NMP_BASE + depth / NMP_DEPTH_DIVISOR + (surplus < NMP_EVAL_CAP ? surplus : NMP_EVAL_CAP);
       makemove_make_null<color>(board);
-      const int32_t clock = board->halfmove_clock;
       stack->move = 0;
       stack->piece_to = -1;
       int v = -strong_search<them>(board, stack + 1, depth - r, -beta, -beta + 1, !cut);
-      board->halfmove_clock = clock;
       makemove_takeback_null<color>(board);
       makemove_genmaps(board);
       if (stopping()) return 0;
@@ -455,7 +451,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (root && stack->best_root != 0) tt_move = stack->best_root;
   order<color>(board, stack, list, n, tt_move, counter);
 
-  int best = -STRONG_INFINITE;
+  int best = -INFINITE;
   Move best_move = 0;
   const int original_alpha = alpha;
   Move quiets[MAX_MOVES];
@@ -527,7 +523,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
         return singular_beta;
     }
 
-    const int32_t clock = play<color>(board, stack, move);
+    play<color>(board, stack, move);
     searched++;
     const bool gives_check = (board->sides[them].pieces[KING] & board->sides[color].attacks) != 0;
     // Step 10. Check extension (+9.8 +/- 14.0 Elo, 1200 games).
@@ -571,7 +567,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
         open_child = true;
       }
     }
-    unplay<color>(board, move, clock);
+    makemove_takeback<them>(board, move);
     if (stopping()) return 0;
 
     if (s > best) {

@@ -5,18 +5,18 @@
 
 #include "board/board.h"
 #include "search/core/limits.h"
+#include "search/core/score.h"
 
 // Plies from the root the Strong search goes at most, captures included.
 constexpr int STRONG_MAX_PLY = 128;
 // Mate at the root; a mate n plies away scores STRONG_MATE - n.
-constexpr int STRONG_MATE = 10000;
+constexpr int STRONG_MATE = MATE;
 // Scores beyond this are mates.
 constexpr int STRONG_MATE_BOUND = STRONG_MATE - 2 * STRONG_MAX_PLY;
 // An endgame-table win n plies from the root scores STRONG_TABLE_WIN - n: below every mate,
 // above every evaluation.
 constexpr int STRONG_TABLE_WIN = STRONG_MATE_BOUND - 1;
 constexpr int STRONG_TABLE_BOUND = STRONG_TABLE_WIN - STRONG_MAX_PLY;
-constexpr int STRONG_INFINITE = 12345;
 
 // One ply of the search: what the plies below read of the plies above.
 struct StrongPly {
