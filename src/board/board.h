@@ -82,6 +82,12 @@ struct Board {
   uint64_t key() const { return history[history_index].key; }
 };
 
+// Every piece of a side, from its piece sets; `occupied` holds the same set as the derived maps
+// last took it.
+inline Bitboard side_pieces(const Side& s) {
+  return s.pieces[0] | s.pieces[1] | s.pieces[2] | s.pieces[3] | s.pieces[4] | s.pieces[5];
+}
+
 // The king square of a side; positions always hold exactly one king per side.
 inline unsigned king_square(const Side& s) { return lsb(s.pieces[KING]); }
 

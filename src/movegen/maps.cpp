@@ -53,17 +53,13 @@ inline void side_maps(Board* board, Bitboard all) {
   side.attacks = attacks;
 }
 
-inline Bitboard union_of(const Side& s) {
-  return s.pieces[0] | s.pieces[1] | s.pieces[2] | s.pieces[3] | s.pieces[4] | s.pieces[5];
-}
-
 }  // namespace
 
 void makemove_genmaps(Board* board) {
   Side& w = board->sides[WHITE];
   Side& b = board->sides[BLACK];
-  w.occupied = union_of(w);
-  b.occupied = union_of(b);
+  w.occupied = side_pieces(w);
+  b.occupied = side_pieces(b);
   const Bitboard all = w.occupied | b.occupied;
   side_maps<WHITE>(board, all);
   side_maps<BLACK>(board, all);

@@ -8,14 +8,11 @@ const int SEE_VALUE[7] = {20000, 950, 500, 330, 320, 100, 0};
 
 namespace {
 
-constexpr Bitboard FILE_A = 0x0101010101010101ull;
-constexpr Bitboard FILE_H = FILE_A << 7;
-
 // Pawns of `color` that attack `sq`.
 Bitboard pawn_attackers(unsigned color, unsigned sq, Bitboard pawns) {
   const Bitboard b = bit(sq);
-  const Bitboard from = color == WHITE ? ((b >> 7) & ~FILE_A) | ((b >> 9) & ~FILE_H)
-                                       : ((b << 7) & ~FILE_H) | ((b << 9) & ~FILE_A);
+  const Bitboard from = color == WHITE ? ((b >> 7) & NOT_A_FILE) | ((b >> 9) & NOT_H_FILE)
+                                       : ((b << 7) & NOT_H_FILE) | ((b << 9) & NOT_A_FILE);
   return from & pawns;
 }
 
@@ -28,10 +25,6 @@ Bitboard attackers_to(const Board* board, unsigned sq, Bitboard occ) {
          (oracle_knight_attacks[sq] & (w.pieces[KNIGHT] | b.pieces[KNIGHT])) |
          (oracle_king_attacks[sq] & (w.pieces[KING] | b.pieces[KING])) |
          (rook_attacks(sq, occ) & rooks) | (bishop_attacks(sq, occ) & bishops);
-}
-
-Bitboard side_occupancy(const Side& s) {
-  return s.pieces[0] | s.pieces[1] | s.pieces[2] | s.pieces[3] | s.pieces[4] | s.pieces[5];
 }
 
 }  // namespace
@@ -48,7 +41,7 @@ bool see_at_least(const Board* board, Move move, int threshold) {
   swap = SEE_VALUE[mover] - swap;
   if (swap <= 0) return true;
 
-  Bitboard own[2] = {side_occupancy(board->sides[WHITE]), side_occupancy(board->sides[BLACK])};
+  Bitboard own[2] = {side_pieces(board->sides[WHITE]), side_pieces(board->sides[BLACK])};
   Bitboard occ = (own[0] | own[1]) ^ bit(from) ^ bit(to);
   Bitboard attackers = attackers_to(board, to, occ);
   const Side& w = board->sides[WHITE];

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/movetext.h"
 #include "board/output.h"
 #include "board/require.h"
 
@@ -281,11 +282,7 @@ void append_line(OutputText& out, int index) {
   out.printf("[ %c %c | i: %6d | nat: %6d | age: %7d | d: %2d | ", first, second, index, nat, e.age,
              e.depth);
   out.printf(" | hash: %20llu] ", static_cast<unsigned long long>(e.key));
-  const unsigned m = e.move;
-  out.printf("%c%c%c%c", 'a' + (m & 7), '1' + ((m >> 3) & 7), 'a' + ((m >> 6) & 7),
-             '1' + ((m >> 9) & 7));
-  const unsigned promo = (m >> 12) & 7;
-  if (promo >= 1 && promo <= 5) out.printf("%c", "?qrbnp"[promo]);
+  parsing_printmove(out, e.move);
   out.printf(" eval %d\n", e.score);
 }
 
