@@ -16,10 +16,8 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "search/classic/iterative.h"
-#include "search/core/limits.h"
-#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 #include "uci/timemanage.h"
 
 namespace {
@@ -205,7 +203,7 @@ void nodes_overshoot() {
       limits.nodes = limit;
       search_limits_set(limits);
       const Board b = parsing_from_fen_text(fen);
-      search_iterative(&b, 128, false);
+      search_run(SearchType::classic, &b, 128, false);
       const double over =
           100.0 * (static_cast<double>(search_state.nodes_before) - static_cast<double>(limit)) /
           static_cast<double>(limit);

@@ -11,8 +11,6 @@
 
 #include "bench_clock.h"
 #include "board/fen.h"
-#include "search/classic/iterative.h"
-#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
 

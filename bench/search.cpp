@@ -15,9 +15,7 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "search/classic/iterative.h"
 #include "search/classic/searchtests.h"
-#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 
 namespace {

@@ -11,9 +11,6 @@
 #include "bench_clock.h"
 #include "board/fen.h"
 #include "movegen/perft.h"
-#include "search/classic/iterative.h"
-#include "search/core/async.h"
-#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
 
@@ -69,7 +66,7 @@ double time_to_depth(int depth) {
     const Board b = parsing_from_fen_text(fen);
     fresh_search();
     const double t0 = now_s();
-    search_iterative(&b, static_cast<uint8_t>(depth), false);
+    search_run(SearchType::classic, &b, static_cast<uint8_t>(depth), false);
     seconds += now_s() - t0;
   }
   return seconds;

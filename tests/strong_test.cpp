@@ -15,16 +15,11 @@
 #include "engine_process.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/classic/iterative.h"
-#include "search/classic/node.h"
 #include "search/classic/searchtests.h"
-#include "search/core/async.h"
 #include "search/core/moveclass.h"
-#include "search/core/searchstate.h"
 #include "search/core/see.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
-#include "search/strong/iterative.h"
 #include "uci/timemanage.h"
 
 namespace {
@@ -209,7 +204,7 @@ TEST_F(StrongRoot, FindsMatesPromotionsAndTheOnlyGoodCapture) {
   for (const auto& r : rows) {
     const Board b = parsing_from_fen_text(r.fen);
     testing::internal::CaptureStdout();
-    const Move m = strong_iterative(&b, r.depth, true);
+    const Move m = search_run(SearchType::strong, &b, r.depth, true);
     const std::string out = testing::internal::GetCapturedStdout();
     char text[6];
     if (r.expected) {
@@ -231,7 +226,7 @@ TEST_F(StrongRoot, WithoutMovesReportsOnceAndBestmoveNone) {
   for (const auto& r : rows) {
     const Board b = parsing_from_fen_text(r.fen);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(strong_iterative(&b, 5, true), 0);
+    EXPECT_EQ(search_run(SearchType::strong, &b, 5, true), 0);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("info depth 1 score cp " + std::string(r.score) + " nodes 1 ", 0), 0u)
         << out;
@@ -243,7 +238,7 @@ TEST_F(StrongRoot, ARaisedStopStillGivesALegalMove) {
   const Board b = parsing_from_fen_text(START);
   async_is_stop_command_given.store(true);
   testing::internal::CaptureStdout();
-  const Move m = strong_iterative(&b, 20, true);
+  const Move m = search_run(SearchType::strong, &b, 20, true);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(parsing_is_valid_move(&b, m)) << out;
   EXPECT_FALSE(async_is_stop_command_given.load());

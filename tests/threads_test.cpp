@@ -13,10 +13,6 @@
 #include "board/workers.h"
 #include "engine_process.h"
 #include "movegen/perft.h"
-#include "search/classic/iterative.h"
-#include "search/core/async.h"
-#include "search/core/limits.h"
-#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
 
@@ -108,7 +104,7 @@ TEST_F(ThreadsSearch, DepthLimitedSearchEndsWithEveryHelperStopped) {
     ASSERT_TRUE(search_set_threads(threads));
     ASSERT_EQ(search_thread_count(), threads);
     testing::internal::CaptureStdout();
-    const Move got = search_iterative(&b, 6, true);
+    const Move got = search_run(SearchType::classic, &b, 6, true);
     const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(parsing_is_valid_move(&b, got));
     ASSERT_FALSE(lines.empty());
@@ -132,7 +128,7 @@ TEST_F(ThreadsSearch, NodeBudgetCountsEveryThread) {
       SearchLimits limits;
       limits.nodes = budget;
       search_limits_set(limits);
-      const Move got = search_iterative(&b, 128, false);
+      const Move got = search_run(SearchType::classic, &b, 128, false);
       EXPECT_TRUE(parsing_is_valid_move(&b, got));
       // Every thread's nodes of the search: the main one's iterations and the helpers'.
       const uint64_t total = search_state.nodes_before + search_helper_nodes();
@@ -177,7 +173,7 @@ TEST_F(ThreadsSearch, OneThreadCountsExactlyAsBefore) {
     ASSERT_TRUE(search_set_threads(threads));
     transpositions_clear();
     search_forget();
-    search_iterative(&b, 6, false);
+    search_run(SearchType::classic, &b, 6, false);
     if (threads != 1) continue;
     if (first == 0)
       first = search_state.node_count.load();

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "board/output.h"
-#include "search/core/searchstate.h"
 #include "search/search.h"
 #include "selfplay/numbers.h"
 #include "selfplay/openings.h"

@@ -5,11 +5,8 @@
 
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/core/limits.h"
-#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
-#include "search/strong/iterative.h"
 
 namespace {
 
@@ -53,7 +50,7 @@ int selfplay_search(const Board& board, uint64_t nodes, Move* move) {
   SearchLimits limits;
   limits.nodes = nodes;
   search_limits_set(limits);
-  *move = strong_iterative(&board, NO_DEPTH_LIMIT, false);
+  *move = search_run(SearchType::strong, &board, NO_DEPTH_LIMIT, false);
   return strong_last_score();
 }
 

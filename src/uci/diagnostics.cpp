@@ -12,10 +12,9 @@
 #include "movegen/perft.h"
 #include "nnue/evaluate.h"
 #include "search/classic/movepick.h"
-#include "search/classic/node.h"
 #include "search/classic/searchtests.h"
-#include "search/search.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
 

@@ -9,12 +9,10 @@
 #include "board/require.h"
 #include "book/book.h"
 #include "movegen/movegen.h"
-#include "search/core/async.h"
 #include "search/core/level.h"
-#include "search/core/limits.h"
-#include "search/search.h"
 #include "search/core/timecontrol.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 #include "uci/engine_state.h"
 #include "uci/timemanage.h"
 

@@ -5,8 +5,6 @@
 
 #include "board/output.h"
 #include "book/book.h"
-#include "search/core/async.h"
-#include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
 #include "selfplay/datagen.h"

@@ -7,5 +7,5 @@
 #include "search/core/launch.h"
 #include "search/core/report.h"
 
-// Searches to `max_depth` under the limits the front end set last (search/core/limits.h).
+// search_run's Classic search (search/search.h).
 Move search_iterative(const Board* board, uint8_t max_depth, bool report);

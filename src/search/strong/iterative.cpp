@@ -1,5 +1,6 @@
 // Iterative deepening of the Strong search.
 #include "search/strong/iterative.h"
+#include "search/search.h"
 
 #include <algorithm>
 #include <atomic>

@@ -28,6 +28,7 @@
 #include "search/core/searchstate.h"
 #include "search/core/see.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 #include "search/strong/history.h"
 #include "search/strong/iterative.h"
 #include "search/strong/params.h"

@@ -50,9 +50,3 @@ constexpr int STRONG_STACK_BEFORE = 4;
 // in stack->best_root.
 template <unsigned color>
 int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta, bool cut);
-
-#ifdef TAVREL_TUNE
-// The tuning build, after a number of strong_params.h changed: what is derived from them (the
-// reduction table) follows.
-void strong_params_changed();
-#endif

@@ -78,6 +78,9 @@ struct StrongParam {
 extern const StrongParam STRONG_PARAM_ROWS[];
 extern const int STRONG_PARAM_COUNT;
 
+// After a number changed: what is derived from them (the reduction table) follows.
+void strong_params_changed();
+
 // The row of that name (the same spelling, any case), or nullptr.
 const StrongParam* strong_param_find(const char* name);
 
