@@ -49,15 +49,14 @@ void movepick_annotate(const Board* board, uint32_t* list, unsigned count, uint1
   const ClassicThread& state = *classic_thread;
   const uint16_t k1 = state.movepick_killer1[board->history_index];
   const uint16_t k2 = state.movepick_killer2[board->history_index];
-  for (unsigned i = 0; i < count; i++) {
-    const Move move = static_cast<Move>(list[i]);
+  movelist_score(list, count, [&](Move move) {
     int score = static_score<color>(board, move);
     if (move == tt_move)
       score += TT_MOVE_BONUS;
     else if (move == k1 || move == k2)
       score += KILLER_BONUS;
-    list[i] = with_score(list[i], score);
-  }
+    return score;
+  });
 }
 
 template void movepick_annotate<WHITE>(const Board*, uint32_t*, unsigned, uint16_t);
@@ -74,12 +73,10 @@ void movepick_print_order(const Board* board) {
   static constexpr char PIECE_LETTER[] = "kqrbnp";
   uint32_t list[MAX_MOVES];
   const unsigned n = movegen_generate_all(board, list);
-  for (unsigned i = 0; i < n; i++) {
-    const Move move = static_cast<Move>(list[i]);
-    const int score = board->to_move == WHITE ? static_score<WHITE>(board, move)
-                                              : static_score<BLACK>(board, move);
-    list[i] = with_score(list[i], score);
-  }
+  movelist_score(list, n, [&](Move move) {
+    return board->to_move == WHITE ? static_score<WHITE>(board, move)
+                                   : static_score<BLACK>(board, move);
+  });
   for (unsigned k = 0; k < n; k++) {
     const uint32_t entry = movepick_next(list, k, n);
     const Move move = static_cast<Move>(entry);

@@ -1,6 +1,5 @@
 // Iterative deepening of the Strong search.
 #include "search/strong/iterative.h"
-#include "search/search.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +19,7 @@
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
+#include "search/search.h"
 #include "search/strong/node.h"
 #include "search/strong/params.h"
 #include "search/strong/threadstate.h"
@@ -61,8 +61,8 @@ int16_t reported_score(int score) {
 
 // The plies to the mate that a score counts (it counts from the root), -1 for none.
 int mate_plies(int score) {
-  if (score >= STRONG_MATE_BOUND) return STRONG_MATE - score;
-  if (score <= -STRONG_MATE_BOUND) return STRONG_MATE + score;
+  if (score >= STRONG_MATE_BOUND) return MATE - score;
+  if (score <= -STRONG_MATE_BOUND) return MATE + score;
   return -1;
 }
 
@@ -232,17 +232,16 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
                            search_start);
     }
     if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
-    if (score >= STRONG_MATE_BOUND && depth > 2 * (STRONG_MATE - score) + 4 &&
+    if (score >= STRONG_MATE_BOUND && depth > 2 * (MATE - score) + 4 &&
         search_state.is_in_time_manage_mode.load())
       break;  // a mate found and confirmed
     // "go mate N": a mate in N moves or fewer found.
-    if (search_mate_limit_reached(limits,
-                                  score >= STRONG_MATE_BOUND ? (STRONG_MATE - score + 1) / 2 : 0))
+    if (search_mate_limit_reached(limits, score >= STRONG_MATE_BOUND ? (MATE - score + 1) / 2 : 0))
       break;
   }
   strong_thread->finish_iteration = false;
   if (helper != 0) return best_move;
-  last_score = n > 0 ? score : in_check(*copy) ? -STRONG_MATE : 0;
+  last_score = n > 0 ? score : in_check(*copy) ? -MATE : 0;
   // The ponder move is read from the table before the search ends and lets it go.
   if (report && result.move != best_move) {
     result.move = best_move;

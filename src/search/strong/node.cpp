@@ -161,8 +161,7 @@ template <unsigned color>
 void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned n, Move tt_move,
            Move counter) {
   const StrongHistory& h = strong_thread->history;
-  for (unsigned i = 0; i < n; i++) {
-    const Move move = static_cast<Move>(list[i]);
+  movelist_score(list, n, [&](Move move) {
     int score;
     if (move == tt_move) {
       score = ORDER_TT;
@@ -187,8 +186,8 @@ void order(const Board* board, const StrongPly* stack, uint32_t* list, unsigned 
               : v < -ORDER_QUIET_LIMIT ? -ORDER_QUIET_LIMIT
                                        : v;
     }
-    list[i] = with_score(list[i], score);
-  }
+    return score;
+  });
 }
 
 // After a quiet move cut off: it gains, the quiet moves tried before it lose.
@@ -256,7 +255,7 @@ int strong_quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
     }
   }
 
-  int best = -STRONG_MATE + ply;
+  int best = -MATE + ply;
   int eval = NO_EVAL;
   if (!check) {
     eval = clamp_eval(static_eval(board, ply));
@@ -267,19 +266,14 @@ int strong_quiesce(Board* board, StrongPly* stack, int alpha, int beta) {
   uint32_t list[MAX_MOVES];
   const unsigned n = movegen_generate<color, false>(board, list);
   if (n == 0) return best;
-  for (unsigned i = 0; i < n; i++) {
-    const Move move = static_cast<Move>(list[i]);
-    int score;
-    if (move == tt_move) {
-      score = ORDER_TT;
-    } else {
-      const unsigned victim = board->piece_on[move_to(move)];
-      score = (victim == NO_PIECE ? 100 : SEE_VALUE[victim]) * 8 +
-              static_cast<int>(board->piece_on[move_from(move)]);
-      if (move_promo(move)) score += 4000;
-    }
-    list[i] = with_score(list[i], score);
-  }
+  movelist_score(list, n, [&](Move move) {
+    if (move == tt_move) return ORDER_TT;
+    const unsigned victim = board->piece_on[move_to(move)];
+    int score = (victim == NO_PIECE ? 100 : SEE_VALUE[victim]) * 8 +
+                static_cast<int>(board->piece_on[move_from(move)]);
+    if (move_promo(move)) score += 4000;
+    return score;
+  });
   stack[1].ply = ply + 1;
   for (unsigned k = 0; k < n; k++) {
     const Move move = static_cast<Move>(movepick_next(list, k, n));
@@ -327,8 +321,8 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
   if (!root) {
     if (search_is_rule_draw(board)) return search_draw_score(board);
     if (ply >= STRONG_MAX_PLY - 1) return check ? 0 : clamp_eval(static_eval(board, ply));
-    alpha = alpha > -STRONG_MATE + ply ? alpha : -STRONG_MATE + ply;
-    beta = beta < STRONG_MATE - ply - 1 ? beta : STRONG_MATE - ply - 1;
+    alpha = alpha > -MATE + ply ? alpha : -MATE + ply;
+    beta = beta < MATE - ply - 1 ? beta : MATE - ply - 1;
     if (alpha >= beta) return alpha;
   }
 
@@ -358,7 +352,7 @@ int strong_search(Board* board, StrongPly* stack, int depth, int alpha, int beta
     }
   }
 
-  if (n == 0) return check ? -STRONG_MATE + ply : search_draw_score(board);
+  if (n == 0) return check ? -MATE + ply : search_draw_score(board);
 
   // The endgame tables' verdict: returned when it decides the window, otherwise a bound on
   // what the moves below can make of the node.

@@ -9,10 +9,9 @@
 
 // Plies from the root the Strong search goes at most, captures included.
 constexpr int STRONG_MAX_PLY = 128;
-// Mate at the root; a mate n plies away scores STRONG_MATE - n.
-constexpr int STRONG_MATE = MATE;
+// Mates count from the root (search/core/score.h): a mate n plies away scores MATE - n.
 // Scores beyond this are mates.
-constexpr int STRONG_MATE_BOUND = STRONG_MATE - 2 * STRONG_MAX_PLY;
+constexpr int STRONG_MATE_BOUND = MATE - 2 * STRONG_MAX_PLY;
 // An endgame-table win n plies from the root scores STRONG_TABLE_WIN - n: below every mate,
 // above every evaluation.
 constexpr int STRONG_TABLE_WIN = STRONG_MATE_BOUND - 1;
