@@ -13,8 +13,10 @@
 #include "board/workers.h"
 #include "engine_process.h"
 #include "movegen/perft.h"
+#include "search/classic/threadstate.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
+#include "search/strong/threadstate.h"
 
 namespace {
 
@@ -163,6 +165,26 @@ TEST_F(ThreadsSearch, ThreadCountChangesBetweenSearches) {
     EXPECT_EQ(workers_count(), threads - 1);
     EXPECT_TRUE(parsing_is_valid_move(&b, search_async_depth(&b, 5, false).get()));
   }
+}
+
+TEST_F(ThreadsSearch, EachSearchKeepsAStateForEveryThread) {
+  // The Classic and the Strong search's own per-thread states follow the thread count: a
+  // helper's is its own, kept while the count holds and empty when the count changes.
+  ASSERT_TRUE(search_set_threads(3));
+  EXPECT_EQ(&classic_threads[0], &classic_threads.main());
+  EXPECT_EQ(&strong_threads[0], &strong_threads.main());
+  classic_threads[2].movepick_killer1[5] = 77;
+  strong_threads[2].history.butterfly[WHITE][1][2] = 9;
+  EXPECT_EQ(classic_threads[1].movepick_killer1[5], 0);
+  EXPECT_EQ(strong_threads[1].history.butterfly[WHITE][1][2], 0);
+  ASSERT_TRUE(search_set_threads(3));
+  EXPECT_EQ(classic_threads[2].movepick_killer1[5], 77);
+  EXPECT_EQ(strong_threads[2].history.butterfly[WHITE][1][2], 9);
+  ASSERT_TRUE(search_set_threads(2));
+  ASSERT_TRUE(search_set_threads(3));
+  EXPECT_EQ(classic_threads[2].movepick_killer1[5], 0);
+  EXPECT_EQ(strong_threads[2].history.butterfly[WHITE][1][2], 0);
+  ASSERT_TRUE(search_set_threads(1));
 }
 
 TEST_F(ThreadsSearch, OneThreadCountsExactlyAsBefore) {
