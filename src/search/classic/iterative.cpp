@@ -2,7 +2,6 @@
 #include "search/classic/iterative.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "board/clock.h"
 #include "board/movetext.h"
@@ -19,9 +18,7 @@
 #include "search/core/rootline.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
-#include "search/core/timecontrol.h"
 #include "search/core/transpositions.h"
-#include "tb/tablebases.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "board/clock.h"
 #include "board/workers.h"
-#include "search/core/async.h"
 #include "search/core/report.h"
 #include "search/core/searchstate.h"
 #include "search/core/timecontrol.h"

@@ -8,7 +8,6 @@
 #include "board/output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
-#include "movegen/movegen.h"
 #include "search/core/draw.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"

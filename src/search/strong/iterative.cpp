@@ -2,11 +2,8 @@
 #include "search/strong/iterative.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "board/clock.h"
-#include "board/movetext.h"
-#include "board/output.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
@@ -18,7 +15,6 @@
 #include "search/core/rootline.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
 #include "search/strong/node.h"
 #include "search/strong/params.h"
