@@ -111,8 +111,8 @@ Move root_answer(const std::optional<TranspositionEntry>& e, const Board* root_b
   if (!e) return 0;
   *value = root_table_value(*e, depth);
   *mate_plies = is_mate_score(*value) ? e->mate_plies : -1;
-  if (*value != NO_SCORE && root_board->halfmove_clock < 100 && !search_is_repetition(root_board) &&
-      list_holds(root, n, e->move))
+  if (*value != NO_SCORE && root_board->halfmove_clock < FIFTY_MOVE_PLIES &&
+      !search_is_repetition(root_board) && list_holds(root, n, e->move))
     return e->move;
   return 0;
 }
