@@ -6,7 +6,8 @@
 
 #include "search/core/perthread.h"
 
-struct ClassicThread {
+// Cache lines of its own: the search writes it at its nodes.
+struct alignas(64) ClassicThread {
   // The root's history index: plies from the root are counted from it.
   uint8_t root_index = 0;
   // Set with each mate score the node or capture search returns: plies from that node to the

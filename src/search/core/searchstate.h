@@ -35,8 +35,8 @@ extern constinit SearchState search_state;
 // the end of the search) asked it to end.
 extern std::atomic<bool> async_is_currently_searching;
 extern std::atomic<bool> async_is_stop_command_given;
-// The state the search on this thread counts and orders with: the main search's, unless this is
-// a helper thread, which points it at its own.
+// The state the search on this thread counts with: the main search's, unless this is a helper
+// thread, which points it at its own.
 extern thread_local constinit SearchState* this_search;
 
 // One more node of the search on this thread. Only this thread writes its counter, so a plain

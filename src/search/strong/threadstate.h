@@ -7,7 +7,8 @@
 #include "search/core/perthread.h"
 #include "search/strong/history.h"
 
-struct StrongThread {
+// Cache lines of its own: the search writes it at its nodes.
+struct alignas(64) StrongThread {
   StrongHistory history;
   AccumulatorStack accumulators;
   // While set, the search does not stop for the stop flag or the node budget: the main search's
