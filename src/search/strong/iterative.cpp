@@ -8,7 +8,6 @@
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
-#include "search/core/async.h"
 #include "search/core/launch.h"
 #include "search/core/limits.h"
 #include "search/core/report.h"

@@ -19,7 +19,6 @@
 #include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
-#include "search/core/async.h"
 #include "search/core/draw.h"
 #include "search/core/killers.h"
 #include "search/core/moveclass.h"
