@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "board/keys.h"
+#include "board/piece_values.h"
 #include "eval/evaluate.h"
-#include "eval/tables.h"
 #include "movegen/makemove.h"
 #include "movegen/maps.h"
 #include "movegen/movegen.h"

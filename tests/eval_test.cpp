@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/piece_values.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
 #include "eval/report.h"

@@ -2,14 +2,6 @@
 
 Bitboard oracle_king_pawn_shield[64];
 
-int16_t eval_count_psqt(const Side* side, const PieceTable& table) {
-  uint16_t sum = 0;
-  for (unsigned p = 0; p < 6; p++)
-    for (Bitboard b = side->pieces[p]; b; b &= b - 1)
-      sum = static_cast<uint16_t>(sum + table[p][lsb(b)]);
-  return static_cast<int16_t>(sum);
-}
-
 void eval_build_king_pawn_shield() {
   auto at = [](int f, int r) -> Bitboard {
     return (f >= 0 && f < 8 && r >= 1 && r <= 8) ? bit(static_cast<unsigned>((r - 1) * 8 + f)) : 0;

@@ -2,8 +2,8 @@
 
 #include "board/castling.h"
 #include "board/keys.h"
+#include "board/piece_values.h"
 #include "board/require.h"
-#include "eval/tables.h"
 #include "movegen/maps.h"
 
 namespace {

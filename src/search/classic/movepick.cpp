@@ -4,7 +4,7 @@
 #include "board/castling.h"
 #include "board/movetext.h"
 #include "board/output.h"
-#include "eval/tables.h"
+#include "board/piece_values.h"
 #include "movegen/movegen.h"
 #include "search/classic/threadstate.h"
 #include "search/core/killers.h"
