@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "board/keys.h"
+#include "board/maps.h"
 #include "board/piece_values.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "support.h"
 

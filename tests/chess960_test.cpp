@@ -9,10 +9,10 @@
 #include "board/castling.h"
 #include "board/fen.h"
 #include "board/keys.h"
+#include "board/maps.h"
 #include "board/movetext.h"
 #include "fatal_output.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/maps.h"
 #include "board/piece_values.h"
 #include "eval/evaltests.h"
 #include "eval/evaluate.h"
@@ -15,7 +16,6 @@
 #include "eval/tables.h"
 #include "eval/terms.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
 #include "movegen/movegen.h"
 
 namespace {

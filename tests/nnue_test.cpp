@@ -14,9 +14,9 @@
 
 #include "board/castling.h"
 #include "board/fen.h"
+#include "board/maps.h"
 #include "engine_process.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/embedded.h"
 #include "nnue/evaluate.h"

@@ -6,10 +6,10 @@
 
 #include "board/castling.h"
 #include "board/keys.h"
+#include "board/maps.h"
 #include "board/output.h"
 #include "board/piece_values.h"
 #include "board/require.h"
-#include "movegen/maps.h"
 
 namespace {
 

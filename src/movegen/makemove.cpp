@@ -2,9 +2,9 @@
 
 #include "board/castling.h"
 #include "board/keys.h"
+#include "board/maps.h"
 #include "board/piece_values.h"
 #include "board/require.h"
-#include "movegen/maps.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "board/output.h"
 #include "board/workers.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
+#include "board/maps.h"
 #include "movegen/movegen.h"
 #include "search/classic/movepick.h"
 #include "search/classic/node.h"

@@ -6,7 +6,7 @@
 #include "board/castling.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
+#include "board/maps.h"
 #include "movegen/movegen.h"
 #include "search/classic/movepick.h"
 #include "search/classic/threadstate.h"

@@ -5,7 +5,7 @@
 
 #include "board/clock.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
+#include "board/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/launch.h"

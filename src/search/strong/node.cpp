@@ -16,7 +16,7 @@
 
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
+#include "board/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/draw.h"

@@ -1,4 +1,4 @@
-#include "movegen/maps.h"
+#include "board/maps.h"
 
 #include "board/attacks.h"
 
