@@ -3,6 +3,7 @@
 // same move, and making it must keep the board sound.
 #include "board/movetext.h"
 #include "board_checks.h"
+#include "movegen/movegen.h"
 #include "position_input.h"
 #include "support.h"
 

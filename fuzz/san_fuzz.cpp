@@ -2,6 +2,7 @@
 // castling comes back untested, so only a legal one is played.
 #include "board/movetext.h"
 #include "board_checks.h"
+#include "movegen/movegen.h"
 #include "position_input.h"
 #include "support.h"
 #include "uci/san.h"

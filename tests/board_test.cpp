@@ -7,6 +7,7 @@
 #include "board/keys.h"
 #include "board/movetext.h"
 #include "fatal_output.h"
+#include "movegen/movegen.h"
 
 namespace {
 

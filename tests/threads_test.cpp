@@ -12,6 +12,7 @@
 #include "board/movetext.h"
 #include "board/workers.h"
 #include "engine_process.h"
+#include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "search/classic/threadstate.h"
 #include "search/core/transpositions.h"

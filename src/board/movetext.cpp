@@ -5,7 +5,6 @@
 
 #include "board/output.h"
 #include "board/require.h"
-#include "movegen/movegen.h"
 
 namespace {
 
@@ -84,12 +83,4 @@ void parsing_printbestmove(Move move, Move ponder) {
     output_printf("bestmove %s ponder %s\n", parsing_move_to_text(move, text),
                   parsing_move_to_text(ponder, reply));
   }
-}
-
-bool parsing_is_valid_move(const Board* board, Move move) {
-  uint32_t list[MAX_MOVES] = {};
-  const unsigned n = movegen_generate_all(board, list);
-  for (unsigned i = 0; i < n; i++)
-    if (static_cast<Move>(list[i]) == move) return true;
-  return false;
 }

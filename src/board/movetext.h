@@ -1,4 +1,4 @@
-// UCI move text, the bestmove line and the legality test of a move word.
+// UCI move text and the bestmove line.
 #pragma once
 
 #include "board/board.h"
@@ -23,6 +23,3 @@ void parsing_printmove(OutputText& out, Move move);
 // Writes the whole line "bestmove <move>[ ponder <move>]" ("bestmove none" for the word 0)
 // and flushes.
 void parsing_printbestmove(Move move, Move ponder);
-
-// True when `move` is one of the legal moves of the position for the colour to move.
-bool parsing_is_valid_move(const Board* board, Move move);

@@ -6,6 +6,7 @@
 #include "board/require.h"
 #include "book/book.h"
 #include "movegen/makemove.h"
+#include "movegen/movegen.h"
 
 namespace {
 

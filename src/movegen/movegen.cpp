@@ -432,3 +432,11 @@ Move getOnlyLegalMove(const Board* board) {
   const unsigned n = movegen_generate_all(board, list);
   return n == 1 ? static_cast<Move>(list[0] & 0xFFFF) : MOVE_NONE;
 }
+
+bool parsing_is_valid_move(const Board* board, Move move) {
+  uint32_t list[MAX_MOVES] = {};
+  const unsigned n = movegen_generate_all(board, list);
+  for (unsigned i = 0; i < n; i++)
+    if (static_cast<Move>(list[i]) == move) return true;
+  return false;
+}

@@ -20,3 +20,7 @@ unsigned movegen_generate_all(const Board* board, uint32_t* list);
 
 // The only legal move, or 0 when there are none or several.
 Move getOnlyLegalMove(const Board* board);
+
+// True when `move` is one of the legal moves of the position for the colour to move (move text
+// read from outside, a move from the table or the book).
+bool parsing_is_valid_move(const Board* board, Move move);

@@ -9,6 +9,7 @@
 #include "board/require.h"
 #include "board/workers.h"
 #include "eval/report.h"
+#include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "nnue/evaluate.h"
 #include "search/classic/movepick.h"

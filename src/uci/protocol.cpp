@@ -5,6 +5,7 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/output.h"
+#include "movegen/movegen.h"
 #include "search/core/level.h"
 #include "search/core/transpositions.h"
 #include "uci/engine_state.h"

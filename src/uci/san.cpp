@@ -6,6 +6,7 @@
 #include "board/movetext.h"
 #include "board/attacks.h"
 #include "board/require.h"
+#include "movegen/movegen.h"
 
 namespace {
 
