@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "board/keys.h"
+#include "board/checks.h"
 #include "board/maps.h"
-#include "board/piece_values.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
@@ -34,36 +33,10 @@ bool same_position(const Board& a, const Board& b) {
 }  // namespace
 
 void check_board(const Board& b, const std::string& input) {
-  Bitboard all = 0;
-  for (unsigned c = 0; c < 2; c++) {
-    const Side& s = b.sides[c];
-    Bitboard own = 0;
-    int phase = 0, material = 0;
-    for (unsigned p = KING; p <= PAWN; p++) {
-      if (own & s.pieces[p]) fuzz_fail("two pieces of one side on a square", input);
-      own |= s.pieces[p];
-      for (Bitboard x = s.pieces[p]; x; x &= x - 1)
-        if (b.piece_on[lsb(x)] != p) fuzz_fail("square table disagrees with bitboards", input);
-      if (p != KING) {
-        phase += popcount(s.pieces[p]) * EVAL_PHASE[p];
-        material += popcount(s.pieces[p]) * EVAL_PIECE[p];
-      }
-    }
-    if (own != s.occupied) fuzz_fail("occupied set disagrees with pieces", input);
-    if (all & own) fuzz_fail("both sides on one square", input);
-    all |= own;
-    if (popcount(s.pieces[KING]) != 1) fuzz_fail("not one king", input);
+  if (const char* fault = board_fault(b)) fuzz_fail(fault, input);
+  if (!maps_current(b)) fuzz_fail("maps disagree with the pieces", input);
+  for (const Side& s : b.sides)
     if (s.pieces[PAWN] & (BB_RANKS[0] | BB_RANKS[7])) fuzz_fail("pawn on an end rank", input);
-    if (s.phase != static_cast<uint8_t>(phase) || s.material != material)
-      fuzz_fail("phase or material sum wrong", input);
-    if (s.psqt_mg != eval_count_psqt(&s, MG_TABLE[c]) ||
-        s.psqt_eg != eval_count_psqt(&s, EG_TABLE[c]))
-      fuzz_fail("square-table sums wrong", input);
-  }
-  for (unsigned sq = 0; sq < 64; sq++)
-    if ((b.piece_on[sq] == NO_PIECE) == ((all & bit(sq)) != 0))
-      fuzz_fail("empty square marked occupied or the reverse", input);
-  if (b.key() != compute_key(b)) fuzz_fail("position key wrong", input);
   if (b.sides[b.to_move ^ 1].pieces[KING] & b.sides[b.to_move].attacks)
     fuzz_fail("side not to move is in check", input);
 }

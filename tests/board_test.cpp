@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "board/checks.h"
 #include "board/fen.h"
 #include "board/keys.h"
+#include "board/maps.h"
 #include "board/movetext.h"
 #include "fatal_output.h"
 #include "movegen/movegen.h"
@@ -31,6 +33,49 @@ std::string refusal(const char* fen) {
   const char* problem = nullptr;
   parsing_from_fen_parts(parts, count, &problem);
   return problem ? problem : "";
+}
+
+// Each way a record can be spoilt is named by board_fault (what debug builds assert after make
+// and take back); spoilt maps fail maps_current.
+TEST(BoardChecks, EachFaultOfTheRecordIsNamed) {
+  const struct {
+    const char* what;
+    void (*spoil)(Board&);
+    const char* fault;
+  } rows[] = {
+      {"sound", [](Board&) {}, ""},
+      {"c1 a knight too", [](Board& b) { b.sides[WHITE].pieces[KNIGHT] |= bit(2); },
+       "two pieces of one side on a square"},
+      {"b1 marked a bishop", [](Board& b) { b.piece_on[1] = BISHOP; },
+       "square table disagrees with bitboards"},
+      {"a black pawn on e2 too", [](Board& b) { b.sides[BLACK].pieces[PAWN] |= bit(12); },
+       "both sides on one square"},
+      {"a second white king on e3",
+       [](Board& b) {
+         b.sides[WHITE].pieces[KING] |= bit(20);
+         b.piece_on[20] = KING;
+       },
+       "not one king"},
+      {"material", [](Board& b) { b.sides[BLACK].material++; }, "phase or material sum wrong"},
+      {"phase", [](Board& b) { b.sides[WHITE].phase--; }, "phase or material sum wrong"},
+      {"endgame square sum", [](Board& b) { b.sides[WHITE].psqt_eg--; }, "square-table sums wrong"},
+      {"e3 marked a knight", [](Board& b) { b.piece_on[20] = KNIGHT; },
+       "empty square marked occupied or the reverse"},
+      {"key", [](Board& b) { b.current().key ^= 1; }, "position key wrong"},
+  };
+  for (const auto& r : rows) {
+    Board b = read(INITIAL_FEN);
+    r.spoil(b);
+    const char* fault = board_fault(b);
+    EXPECT_STREQ(r.fault, fault ? fault : "") << r.what;
+  }
+  Board b = read(INITIAL_FEN);
+  EXPECT_TRUE(maps_current(b));
+  b.sides[BLACK].attacks ^= bit(20);
+  EXPECT_FALSE(maps_current(b));
+  b = read(INITIAL_FEN);
+  b.sides[WHITE].attack_list[3].targets = 0;
+  EXPECT_FALSE(maps_current(b));
 }
 
 TEST(Keys, FixedNumbersAndStartKey) {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "board/checks.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/maps.h"
 #include "board/movetext.h"
+#include "eval/evaluate.h"
 #include "fatal_output.h"
 #include "movegen/makemove.h"
 #include "movegen/perft.h"
@@ -115,6 +117,7 @@ void expect_same(const Board& a, const Board& b, const std::string& what) {
   EXPECT_EQ(0, memcmp(a.piece_on, b.piece_on, sizeof a.piece_on)) << what;
   EXPECT_EQ(a.to_move, b.to_move) << what;
   EXPECT_EQ(a.history_index, b.history_index) << what;
+  EXPECT_EQ(a.halfmove_clock, b.halfmove_clock) << what;
   EXPECT_EQ(a.key(), b.key()) << what;
   EXPECT_EQ(a.current().castling, b.current().castling) << what;
   EXPECT_EQ(a.current().en_passant, b.current().en_passant) << what;
@@ -135,8 +138,14 @@ void expect_same(const Board& a, const Board& b, const std::string& what) {
   }
 }
 
+std::string fault_of(const Board& b) {
+  const char* fault = board_fault(b);
+  return fault ? fault : "";
+}
+
 // Walks the tree two plies deep: after each make the board equals the same position read
-// fresh from its FEN (keys, sums, maps), and each take back restores the board it started from.
+// fresh from its FEN (keys, sums, maps, halfmove clock) and is sound, and each take back leaves
+// a sound record that, maps rebuilt, is the board it started from.
 void walk(Board& b, int depth, const std::string& line) {
   uint32_t list[MAX_MOVES] = {};
   const unsigned n = movegen_generate_all(&b, list);
@@ -155,11 +164,15 @@ void walk(Board& b, int depth, const std::string& line) {
     fresh.history[fresh.history_index].captured = b.current().captured;
     expect_same(b, fresh, here + " (" + fen + ")");
     EXPECT_EQ(b.key(), compute_key(b)) << here;
+    EXPECT_EQ("", fault_of(b)) << here;
+    EXPECT_TRUE(maps_current(b)) << here;
     if (depth > 1) walk(b, depth - 1, here);
     makemove_takebackf(&b, m);
+    EXPECT_EQ("", fault_of(b)) << here << " taken back";
+    // Take back leaves the child's maps: every move changes an occupancy.
+    EXPECT_FALSE(maps_current(b)) << here << " taken back";
     makemove_genmaps(&b);
     expect_same(b, before, here + " taken back");
-    b.halfmove_clock = before.halfmove_clock;
     if (testing::Test::HasFailure()) return;
   }
 }
@@ -213,7 +226,6 @@ TEST(MakeTakeback, LongGameKeepsTheLastRingOfPositions) {
   for (int back = 1; back < 256; back++) {
     makemove_takebackf(&b, moves[PLIES - back]);
     makemove_genmaps(&b);
-    b.halfmove_clock = states[PLIES - back].halfmove_clock;  // not restored after a capture
     expect_same(b, states[PLIES - back], "taken back to ply " + std::to_string(PLIES - back));
     if (testing::Test::HasFailure()) return;
   }
@@ -277,6 +289,26 @@ TEST(MakeTakebackDeath, NullMoveIsRefused) {
   Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EXIT(fatal_on_stderr([&] { makemove_makef(&b, MOVE_NONE); }), testing::ExitedWithCode(1),
               "invalid move");
+}
+
+// Where asserts are on (the sanitizer build), generating or evaluating over the maps a take
+// back left, and making a move on a record whose sums are off, stop the program.
+TEST(MakeTakebackDeath, DebugBuildsStopAtStaleMapsAndUnsoundRecords) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build";
+#else
+  Board b = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const Move e2e4 = parsing_move_from_uci("e2e4");
+  makemove_makef(&b, e2e4);
+  makemove_takebackf(&b, e2e4);
+  uint32_t list[MAX_MOVES];
+  EXPECT_DEATH(movegen_generate_all(&b, list), "maps_current");
+  EXPECT_DEATH(eval_evaluate(&b), "maps_current");
+  makemove_genmaps(&b);
+  EXPECT_EQ(movegen_generate_all(&b, list), 20u);
+  b.sides[WHITE].material++;
+  EXPECT_DEATH(makemove_makef(&b, e2e4), "board_fault");
+#endif
 }
 
 TEST(Perft, KnownCounts) {

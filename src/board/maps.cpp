@@ -5,8 +5,8 @@
 namespace {
 
 template <unsigned color>
-inline void side_maps(Board* board, Bitboard all) {
-  Side& side = board->sides[color];
+inline void side_maps(Side (&sides)[2], Bitboard all) {
+  Side& side = sides[color];
   const Bitboard pawns = side.pieces[PAWN];
   Bitboard west, east;
   if constexpr (color == WHITE) {
@@ -28,7 +28,7 @@ inline void side_maps(Board* board, Bitboard all) {
   *entry++ = {PAWN, east};
 
   // Sliders see through the enemy king, so it cannot step back along a checking line.
-  const Bitboard occ = all ^ board->sides[color ^ 1].pieces[KING];
+  const Bitboard occ = all ^ sides[color ^ 1].pieces[KING];
   for (Bitboard b = side.pieces[QUEEN]; b; b &= b - 1) {
     const Bitboard t = queen_attacks(lsb(b), occ);
     *entry++ = {QUEEN, t};
@@ -53,14 +53,32 @@ inline void side_maps(Board* board, Bitboard all) {
   side.attacks = attacks;
 }
 
-}  // namespace
-
-void makemove_genmaps(Board* board) {
-  Side& w = board->sides[WHITE];
-  Side& b = board->sides[BLACK];
+inline void build_maps(Side (&sides)[2]) {
+  Side& w = sides[WHITE];
+  Side& b = sides[BLACK];
   w.occupied = side_pieces(w);
   b.occupied = side_pieces(b);
   const Bitboard all = w.occupied | b.occupied;
-  side_maps<WHITE>(board, all);
-  side_maps<BLACK>(board, all);
+  side_maps<WHITE>(sides, all);
+  side_maps<BLACK>(sides, all);
+}
+
+}  // namespace
+
+void makemove_genmaps(Board* board) { build_maps(board->sides); }
+
+bool maps_current(const Board& board) {
+  Side fresh[2] = {board.sides[WHITE], board.sides[BLACK]};
+  build_maps(fresh);
+  for (unsigned c = 0; c < 2; c++) {
+    const Side &have = board.sides[c], &want = fresh[c];
+    if (have.occupied != want.occupied || have.attacks != want.attacks ||
+        have.attack_count != want.attack_count)
+      return false;
+    for (unsigned i = 0; i < want.attack_count; i++)
+      if (have.attack_list[i].piece != want.attack_list[i].piece ||
+          have.attack_list[i].targets != want.attack_list[i].targets)
+        return false;
+  }
+  return true;
 }

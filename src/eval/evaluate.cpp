@@ -1,6 +1,9 @@
 #include "eval/evaluate.h"
 
+#include <cassert>
+
 #include "board/attacks.h"
+#include "board/maps.h"
 #include "eval/counting.h"
 #include "eval/counting_avx2.h"
 #include "eval/tables.h"
@@ -124,6 +127,7 @@ struct Blend {
 // every term with the score.
 template <bool TRACE, class Counting>
 [[gnu::always_inline]] inline int16_t white_score(const Board* board, EvalTerms* trace) {
+  assert(maps_current(*board));
   EvalTerms t;
   Blend sum;
   const Side& w = board->sides[WHITE];

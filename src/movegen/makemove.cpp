@@ -1,6 +1,9 @@
 #include "movegen/makemove.h"
 
+#include <cassert>
+
 #include "board/castling.h"
+#include "board/checks.h"
 #include "board/keys.h"
 #include "board/maps.h"
 #include "board/piece_values.h"
@@ -67,6 +70,7 @@ template <unsigned color>
   board->to_move = color ^ 1;
   board->history_index++;
   board->halfmove_clock++;
+  assert(!board_fault(*board));
 }
 
 // `color` castled; its move is taken back.
@@ -89,6 +93,7 @@ template <unsigned color>
   board->halfmove_clock = board->history[board->history_index].halfmove_clock_before;
   board->history_index--;
   board->to_move = color;
+  assert(!board_fault(*board));
 }
 
 }  // namespace
@@ -183,6 +188,7 @@ void makemove_make(Board* board, Move move) {
   board->to_move = opp;
   board->history_index++;
   board->halfmove_clock = (moving == PAWN || taken != NO_PIECE) ? 0 : board->halfmove_clock + 1;
+  assert(!board_fault(*board));
 }
 
 template <unsigned color>
@@ -241,6 +247,7 @@ void makemove_takeback(Board* board, Move move) {
   }
 
   board->to_move = mover;
+  assert(!board_fault(*board));
 }
 
 template void makemove_make<WHITE>(Board*, Move);

@@ -1,4 +1,12 @@
 // Make and take back in place, with incremental keys and score sums.
+//
+// Make rebuilds the derived maps (board/maps.h); take back does not: afterwards the occupancies,
+// attack maps and attack lists still describe the position that was taken back (the child), and
+// the in-check test, the generator and the evaluation would read the child's attacks. Whoever
+// generates, evaluates or tests for check after a take back first calls makemove_genmaps (the
+// searches and the front end do, at each such place); a search that only makes the next move
+// needs no call, since make rebuilds them. Debug builds assert maps_current in the generator and
+// the evaluation, and that make and take back leave a sound record (board_fault, board/checks.h).
 #pragma once
 
 #include "board/bitboards.h"
@@ -15,7 +23,7 @@ void makemove_takeback(Board* board, Move move);
 // Plays `move` for the colour to move; the null move word ends the process ("invalid move").
 void makemove_makef(Board* board, Move move);
 
-// Takes back the last move for the colour to move chosen at run time. Does not rebuild maps.
+// Takes back the last move for the colour to move chosen at run time. Does not rebuild the maps.
 void makemove_takebackf(Board* board, Move move);
 
 // The null move of `color`: the other side is to move, with the key and the history ring

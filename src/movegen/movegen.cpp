@@ -1,10 +1,12 @@
 #include "movegen/movegen.h"
 
+#include <cassert>
 #include <type_traits>
 #include <utility>
 
 #include "board/attacks.h"
 #include "board/castling.h"
+#include "board/maps.h"
 
 namespace {
 
@@ -403,6 +405,7 @@ struct Generator {
 
 template <unsigned color, bool all>
 unsigned movegen_generate(const Board* board, uint32_t* list) {
+  assert(maps_current(*board));
   ListSink sink{list};
   Generator<color, all, ListSink>(board, sink).run();
   return static_cast<unsigned>(sink.out - list);
@@ -410,6 +413,7 @@ unsigned movegen_generate(const Board* board, uint32_t* list) {
 
 template <unsigned color>
 unsigned movegen_count(const Board* board) {
+  assert(maps_current(*board));
   CountSink sink;
   Generator<color, true, CountSink>(board, sink).run();
   return sink.n;
