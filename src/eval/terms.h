@@ -42,12 +42,12 @@ struct EvalSideTerms {
   int16_t psqt_eg;
   int16_t activity;
   int16_t threats;
-  int king_defence;  // own attack-list hits on the own king zone
-  int king_attack;   // own attack-list hits on the enemy king zone
-  int shield_count;
-  int shield;          // S(n)
-  int danger_penalty;  // P, subtracted in the middlegame
-  int open_file;       // O(c)
+  int king_defence;    // own attack-list hits on the own king zone
+  int king_attack;     // own attack-list hits on the enemy king zone
+  int shield_count;    // shield pawns, a king in the corner, own minors beside the king
+  int shield;          // SHIELD_VALUE of the shield count
+  int danger_penalty;  // from the enemy's hits, own defence and the shield; subtracted
+  int open_file;       // OPEN_FILE_VALUE of the pawns on the file ahead of the king
   int protected_pawns;
   int passers;  // a passer defended by a pawn counts twice
   int doubled;

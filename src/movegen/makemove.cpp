@@ -34,7 +34,7 @@ constexpr RookHop rook_hop() {
 
 // Chess960 castling, the king's move onto its own rook: both leave their squares, then the
 // king lands on its target and the rook on its own (either may be where the other started).
-// Kept out of line, so that standard make and take back stay as small as they were.
+// Out of line and cold, so that the standard make and take back carry none of it.
 template <unsigned color>
 [[gnu::noinline, gnu::cold]] void castle_chess960(Board* board, unsigned king, unsigned rook) {
   Side& us = board->sides[color];

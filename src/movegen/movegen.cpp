@@ -327,8 +327,8 @@ struct Generator {
 
   // Chess960 castling, queen side first, written as the king taking its rook: every square
   // king and rook cross or reach is empty but for the two, the king's are not attacked, and
-  // the rook leaving opens no line along the rank onto the king's target. Out of line: the
-  // standard generator stays as it was.
+  // the rook leaving opens no line along the rank onto the king's target. Out of line, so that
+  // the standard generator carries none of it.
   [[gnu::noinline, gnu::cold]] void chess960_castling(Bitboard rights) const {
     for (; rights; rights &= rights - 1) {
       const unsigned rook = lsb(rights);
