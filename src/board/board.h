@@ -1,6 +1,7 @@
 // The position record, the move word and the codes they are built from.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "board/bitboards.h"
@@ -91,7 +92,13 @@ inline Bitboard side_pieces(const Side& s) {
 // The king square of a side; positions always hold exactly one king per side.
 inline unsigned king_square(const Side& s) { return lsb(s.pieces[KING]); }
 
+// True when the derived maps (occupied, attacks, the attack list) describe the pieces as
+// makemove_genmaps builds them (board/maps.h): what the in-check test, the move generator and
+// the evaluation assert before they read them.
+bool maps_current(const Board& board);
+
 inline bool in_check(const Board& b) {
+  assert(maps_current(b));
   const Side& us = b.sides[b.to_move];
   const Side& them = b.sides[b.to_move ^ 1];
   return (us.pieces[KING] & them.attacks) != 0;

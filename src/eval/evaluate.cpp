@@ -3,7 +3,6 @@
 #include <cassert>
 
 #include "board/attacks.h"
-#include "board/maps.h"
 #include "eval/counting.h"
 #include "eval/counting_avx2.h"
 #include "eval/tables.h"

@@ -5,8 +5,9 @@
 // the in-check test, the generator and the evaluation would read the child's attacks. Whoever
 // generates, evaluates or tests for check after a take back first calls makemove_genmaps (the
 // searches and the front end do, at each such place); a search that only makes the next move
-// needs no call, since make rebuilds them. Debug builds assert maps_current in the generator and
-// the evaluation, and that make and take back leave a sound record (board_fault, board/checks.h).
+// needs no call, since make rebuilds them. Debug builds assert maps_current in the in-check test,
+// the generator and the evaluation, and that make and take back leave a sound record
+// (board_fault, board/checks.h).
 #pragma once
 
 #include "board/bitboards.h"

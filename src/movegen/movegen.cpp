@@ -6,7 +6,6 @@
 
 #include "board/attacks.h"
 #include "board/castling.h"
-#include "board/maps.h"
 
 namespace {
 
