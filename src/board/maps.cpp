@@ -53,7 +53,8 @@ inline void side_maps(Side (&sides)[2], Bitboard all) {
   side.attacks = attacks;
 }
 
-inline void build_maps(Side (&sides)[2]) {
+// Out of line: one copy for make and every other caller (inlined into make, it doubles make).
+[[gnu::noinline]] void build_maps(Side (&sides)[2]) {
   Side& w = sides[WHITE];
   Side& b = sides[BLACK];
   w.occupied = side_pieces(w);
