@@ -3,11 +3,11 @@
 // Make rebuilds the derived maps (board/maps.h); take back does not: afterwards the occupancies,
 // attack maps and attack lists still describe the position that was taken back (the child), and
 // the in-check test, the generator and the evaluation would read the child's attacks. Whoever
-// generates, evaluates or tests for check after a take back first calls makemove_genmaps (the
-// searches and the front end do, at each such place); a search that only makes the next move
-// needs no call, since make rebuilds them. Debug builds assert maps_current in the in-check test,
-// the generator and the evaluation, and that make and take back leave a sound record
-// (board_fault, board/checks.h).
+// generates, evaluates or tests for check after a take back first calls makemove_genmaps: the
+// searches do so at each such place (a call after each take back that is followed by one of
+// those); a loop that only makes the next move, as perft's, needs none, since make rebuilds the
+// maps. Debug builds assert maps_current in the in-check test, the generator and the
+// evaluation, and that make and take back leave a sound record (board_fault, board/checks.h).
 #pragma once
 
 #include "board/bitboards.h"
