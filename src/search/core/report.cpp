@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "board/clock.h"
+#include "board/maps.h"
 #include "board/movetext.h"
 #include "board/output.h"
 #include "movegen/makemove.h"
-#include "movegen/maps.h"
+#include "movegen/movegen.h"
 #include "search/core/draw.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
