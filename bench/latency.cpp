@@ -139,7 +139,7 @@ void stop_latency(const std::string& path) {
       r.lowest, r.median, r.highest);
 }
 
-// The engine calls rand() once per clocked "go" and never calls srand while the book is off, so
+// The engine draws one number of the rand() sequence from its default start per clocked "go", so
 // the same sequence here gives each search's exact allotment.
 void clock_overrun(const std::string& path) {
   srand(1);

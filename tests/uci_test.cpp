@@ -95,6 +95,19 @@ TEST(Allotment, OneMinuteStepsOfEleven) {
   EXPECT_EQ(uci_allotment(in, 20), 1190);
 }
 
+// The allotments' own generator draws what rand() draws, from its default start and from
+// others, so that clocked searches are varied as they always were.
+TEST(Allotment, RandomIsTheCLibrarySequence) {
+  for (const unsigned seed : {1u, 2u, 20261222u, 4000000000u}) {
+    srand(seed);
+    AllotmentRandom own(seed);
+    for (int i = 0; i < 2000; i++) ASSERT_EQ(own.next(), rand()) << seed << " draw " << i;
+  }
+  srand(1);
+  AllotmentRandom fresh;
+  EXPECT_EQ(fresh.next(), rand());
+}
+
 TEST(Allotment, HugeClocksDoNotOverflow) {
   const ClockInput in{INT64_MAX, INT64_MAX, 24, false, 0};
   EXPECT_EQ(uci_allotment(in, 0), INT64_MAX / 2);

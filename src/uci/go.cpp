@@ -27,6 +27,9 @@ constexpr int64_t CLEAN_THRESHOLD = 251;
 uint64_t pondering_launch = 0;
 bool pondering_clocked = false;
 
+// One draw for each clocked "go".
+AllotmentRandom allotment_random;
+
 // What a "go" line asks for.
 struct GoLine {
   bool ponder = false;
@@ -195,7 +198,7 @@ void clocked(GoLine& g, uint8_t depth) {
   require(!is_in_time_manage_mode.load(),
           "info string - time management BUG: mode was already on.\n");
 
-  const int r = rand();
+  const int r = allotment_random.next();
   int64_t allotted =
       g.movestogo > 0 ? uci_control_allotment(in, g.movestogo) : uci_allotment(in, r);
   if (configured_search_type == SearchType::strong) allotted = uci_strong_allotment(in, allotted);

@@ -45,6 +45,27 @@ __int128 base_share(const ClockInput& in) {
 
 }  // namespace
 
+AllotmentRandom::AllotmentRandom(uint32_t seed) {
+  int32_t word = seed == 0 ? 1 : static_cast<int32_t>(seed);
+  state_[0] = static_cast<uint32_t>(word);
+  for (int i = 1; i < DEGREE; i++) {
+    // 16807 * word modulo 2^31 - 1, without overflow.
+    const int64_t hi = word / 127773, lo = word % 127773;
+    word = static_cast<int32_t>(16807 * lo - 2836 * hi);
+    if (word < 0) word += 2147483647;
+    state_[i] = static_cast<uint32_t>(word);
+  }
+  for (int i = 0; i < 10 * DEGREE; i++) next();
+}
+
+int AllotmentRandom::next() {
+  state_[front_] += state_[rear_];
+  const int result = static_cast<int>(state_[front_] >> 1);
+  front_ = front_ + 1 == DEGREE ? 0 : front_ + 1;
+  rear_ = rear_ + 1 == DEGREE ? 0 : rear_ + 1;
+  return result;
+}
+
 int64_t uci_deadline_after(int64_t from, int64_t ms) {
   return clamp64(static_cast<__int128>(from) + ms);
 }

@@ -22,8 +22,23 @@ struct ClockInput {
 
 // Milliseconds granted to a clocked search: -1 when the clock holds less than 50 ms, half the
 // increment when the clock holds no more than two increments, otherwise the mover's share
-// varied by (20 - r % 40) hundredths; `r` is a number of rand() (never negative).
+// varied by (20 - r % 40) hundredths; `r` is the next number of an AllotmentRandom (never
+// negative).
 int64_t uci_allotment(const ClockInput& in, int r);
+
+// The numbers that vary clocked allotments: the sequence of the C library's rand() (glibc's
+// additive feedback generator) from `seed`, 1 being the sequence of a program that never calls
+// srand. Owned by its user, so that nothing else that draws numbers moves it.
+class AllotmentRandom {
+ public:
+  explicit AllotmentRandom(uint32_t seed = 1);
+  int next();  // 0..2^31-1
+
+ private:
+  static constexpr int DEGREE = 31, SEPARATION = 3;
+  uint32_t state_[DEGREE];
+  int front_ = SEPARATION, rear_ = 0;
+};
 
 // Milliseconds granted with `moves_to_go` (at least 1) moves left to the next time control:
 // the clock and the increments that come before the control, less Move Overhead and 10 ms for
