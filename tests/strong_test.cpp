@@ -168,7 +168,7 @@ TEST(StrongAllotment, TwiceWithinTheClock) {
       {{INT64_MAX, INT64_MAX, 24, false, 0}, INT64_MAX / 4, INT64_MAX / 4 * 2},  // no overflow
   };
   for (const auto& r : rows)
-    EXPECT_EQ(uci_strong_allotment(r.in, r.allotted), r.expected)
+    EXPECT_EQ(limiter_stability_hard_limit(r.in, r.allotted), r.expected)
         << r.in.time << "+" << r.in.increment << " " << r.allotted;
 }
 

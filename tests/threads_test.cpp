@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/clock.h"
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/workers.h"
@@ -156,6 +158,60 @@ TEST_F(ThreadsSearch, StopEndsEveryThreadAndTheHandleHoldsALegalMove) {
   const uint64_t helpers = search_helper_nodes();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(search_helper_nodes(), helpers);
+}
+
+int threads_of_this_process() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) n++;
+  return n;
+}
+
+// Both searches read the limiter's deadline themselves, on one thread or several: a timed search
+// ends soon after it, not before, and no thread is made for it.
+TEST_F(ThreadsSearch, TheDeadlineEndsBothSearches) {
+  const Board b = read(MIDDLEGAME);
+  constexpr int64_t MS = 150;
+  for (SearchType type : {SearchType::classic, SearchType::strong})
+    for (int threads : {1, 3}) {
+      configured_search_type = type;
+      ASSERT_TRUE(search_set_threads(threads));
+      search_async_depth(&b, 1, false).get();  // the pool's threads are up
+      const int before = threads_of_this_process();
+      LimiterPlan plan;
+      const int64_t begin = clock_now_ms();
+      plan.stop_at(begin + MS);
+      limiter_begin(plan);
+      SearchHandle h = search_async_depth(&b, 128, false);
+      const Move got = h.get();
+      const int64_t took = clock_now_ms() - begin;
+      EXPECT_TRUE(parsing_is_valid_move(&b, got));
+      EXPECT_GE(took, MS) << threads;
+      EXPECT_LT(took, MS + 2000) << threads;
+      EXPECT_EQ(threads_of_this_process(), before);
+      search_async_stop_and_wait();
+      // The search's end leaves no deadline for a search started without one.
+      EXPECT_FALSE(limiter_deadline_passed());
+      EXPECT_EQ(search_limiter.deadline.load(), INT64_MAX);
+    }
+  configured_search_type = SearchType::classic;
+}
+
+// A held answer waits for its release, or for the limiter's answer deadline.
+TEST_F(ThreadsSearch, AHeldAnswerIsReleasedAtItsDeadline) {
+  const Board b = read(MIDDLEGAME);
+  constexpr int64_t MS = 200;
+  SearchLimits limits;
+  limits.hold_answer = true;
+  search_limits_set(limits);
+  LimiterPlan plan;
+  const int64_t begin = clock_now_ms();
+  plan.answer_deadline = begin + MS;
+  limiter_begin(plan);
+  const Move got = search_async_depth(&b, 3, false).get();
+  const int64_t took = clock_now_ms() - begin;
+  EXPECT_TRUE(parsing_is_valid_move(&b, got));
+  EXPECT_GE(took, MS);
+  EXPECT_LT(took, MS + 2000);
 }
 
 TEST_F(ThreadsSearch, ThreadCountChangesBetweenSearches) {

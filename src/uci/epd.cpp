@@ -49,8 +49,9 @@ int run_line(const char* line, int64_t ms) {
   const Move expected = parsing_move_from_san(&board, tokens[fields + 1]);
 
   Board searched = board;
-  SearchHandle result = uci_launch_search(&searched, DEPTH_UNBOUNDED, false);
-  uci_arm_timer(uci_deadline_after(clock_now_ms(), ms), search_async_stop);
+  LimiterPlan plan;
+  plan.stop_at(uci_deadline_after(clock_now_ms(), ms));
+  SearchHandle result = uci_launch_search(&searched, DEPTH_UNBOUNDED, false, SearchLimits{}, plan);
   const Move found = result.get();
   transpositions_clear();
   return found == expected ? 1 : 0;

@@ -10,7 +10,7 @@
 #include "book/book.h"
 #include "movegen/movegen.h"
 #include "search/core/level.h"
-#include "search/core/timecontrol.h"
+#include "search/core/limiter.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
 #include "uci/engine_state.h"
@@ -147,8 +147,8 @@ GoLine read_go(char** args, int n) {
   return g;
 }
 
-void arm_movetime(const GoLine& g, int64_t begin) {
-  if (g.has_movetime) uci_arm_timer(uci_deadline_after(begin, g.movetime), search_async_stop);
+void plan_movetime(const GoLine& g, int64_t begin, LimiterPlan& plan) {
+  if (g.has_movetime) plan.stop_at(uci_deadline_after(begin, g.movetime));
 }
 
 // With the strength limited: the level's node budget (a smaller "nodes" wins), its lines and
@@ -162,26 +162,25 @@ void limit_strength(GoLine& g) {
   g.limits.level_random = level_next_random();
 }
 
-void release_answer() { search_answer_release(); }
-
 // A level's small budget is soon spent: its answer is held, as a player would take the time,
-// until the timer that arm_level_answer arms or "stop" releases it. Only a search that nothing
+// until the deadline that plan_level_answer sets or "stop" releases it. Only a search that nothing
 // else holds (infinite or pondering) is held so.
 void hold_level_answer(GoLine& g) {
   if (level_limit_strength && !g.limits.hold_answer) g.limits.hold_answer = g.level_hold = true;
 }
 
 // A held level answer is released `ms` after `begin`.
-void arm_level_answer(const GoLine& g, int64_t begin, int64_t ms) {
-  if (g.level_hold) uci_arm_timer(uci_deadline_after(begin, ms), release_answer);
+void plan_level_answer(const GoLine& g, int64_t begin, int64_t ms, LimiterPlan& plan) {
+  if (g.level_hold) plan.answer_deadline = uci_deadline_after(begin, ms);
 }
 
-void launch(const GoLine& g, uint8_t depth) {
+// `plan` holds what the clock adds (nothing without one).
+void launch(const GoLine& g, uint8_t depth, LimiterPlan plan = LimiterPlan{}) {
   const int64_t begin = clock_now_ms();
-  currmove = uci_launch_search(curr_board, depth, true, g.limits);
+  plan_movetime(g, begin, plan);
+  plan_level_answer(g, begin, g.movetime, plan);
+  currmove = uci_launch_search(curr_board, depth, true, g.limits, plan);
   if (g.ponder) pondering_launch = uci_launch_number();
-  arm_movetime(g, begin);
-  arm_level_answer(g, begin, g.movetime);
 }
 
 void clean_table_for(int64_t allotted) {
@@ -201,7 +200,7 @@ void clocked(GoLine& g, uint8_t depth) {
   const int r = allotment_random.next();
   int64_t allotted =
       g.movestogo > 0 ? uci_control_allotment(in, g.movestogo) : uci_allotment(in, r);
-  if (configured_search_type == SearchType::strong) allotted = uci_strong_allotment(in, allotted);
+  allotted = search_clock_hard_limit(configured_search_type, in, allotted);
   allotted_time.store(allotted);
   const bool short_clock = static_cast<__int128>(in.time) + in.increment < 50 || allotted <= 0;
 
@@ -209,7 +208,10 @@ void clocked(GoLine& g, uint8_t depth) {
     start.store(clock_now_ms());
     clean_table_for(allotted);
     pondering_clocked = true;
-    launch(g, depth);
+    // "ponderhit" may put it on the clock.
+    LimiterPlan plan;
+    plan.watch = true;
+    launch(g, depth, plan);
     return;
   }
   if (short_clock) {
@@ -227,10 +229,12 @@ void clocked(GoLine& g, uint8_t depth) {
   start.store(begin);
   clean_table_for(allotted);
   hold_level_answer(g);
-  currmove = uci_launch_search(curr_board, depth, true, g.limits);
-  uci_arm_timer(uci_deadline_after(begin, allotted), stop_if_still_searching);
-  arm_movetime(g, begin);
-  arm_level_answer(g, begin, g.has_movetime ? std::min(g.movetime, allotted / 2) : allotted / 2);
+  LimiterPlan plan;
+  plan.stop_at(uci_deadline_after(begin, allotted));
+  plan_movetime(g, begin, plan);
+  plan_level_answer(g, begin, g.has_movetime ? std::min(g.movetime, allotted / 2) : allotted / 2,
+                    plan);
+  currmove = uci_launch_search(curr_board, depth, true, g.limits, plan);
 }
 
 }  // namespace
@@ -300,7 +304,7 @@ void uci_cmd_ponderhit() {
   is_in_time_manage_mode.store(true);
   const int64_t begin = clock_now_ms();
   start.store(begin);
-  uci_arm_timer(uci_deadline_after(begin, a), stop_if_still_searching);
+  limiter_stop_at(uci_deadline_after(begin, a));
   if (!async_is_currently_searching.load()) {
     // The search ended meanwhile and may have missed the mode; leave no clock behind.
     timecontrol_clear();

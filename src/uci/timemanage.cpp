@@ -1,27 +1,20 @@
-// Clocked time allotment, timer threads and the launch of background searches.
+// Clocked time allotment and the launch of background searches.
 #include "uci/timemanage.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "board/clock.h"
 #include "search/core/async.h"
-#include "search/core/timecontrol.h"
+#include "search/core/limiter.h"
 
 namespace {
 
-// Number of the most recent launch; timers compare it with the launch they were armed for.
-std::atomic<uint64_t> launch_number{0};
-// Timers wait on this, so that a new launch ends the timers of the searches before it instead of
-// leaving one sleeping thread behind per search. Never destroyed: detached timers may still wait
-// on them while the process exits, and destroying a waited-on condition blocks.
-std::mutex& timer_mutex = *new std::mutex;
-std::condition_variable& timer_wake = *new std::condition_variable;
+// Number of the most recent launch (the command thread's).
+uint64_t launch_number = 0;
 
 int64_t clamp64(__int128 v) {
   if (v > INT64_MAX) return INT64_MAX;
@@ -78,15 +71,6 @@ int64_t uci_allotment(const ClockInput& in, int r) {
   return clamp64(b + (b / 100) * (20 - r % 40));
 }
 
-int64_t uci_strong_allotment(const ClockInput& in, int64_t allotted) {
-  if (allotted <= 0) return allotted;
-  const __int128 room = (static_cast<__int128>(in.time) - in.overhead) / 5 +
-                        static_cast<__int128>(in.increment) * 3 / 4;
-  const __int128 twice = static_cast<__int128>(allotted) * 2;
-  const __int128 hard = twice < room ? twice : room;
-  return hard > allotted ? clamp64(hard) : allotted;
-}
-
 int64_t uci_control_allotment(const ClockInput& in, int64_t moves_to_go) {
   if (static_cast<__int128>(in.time) + in.increment < 50) return -1;
   if (static_cast<__int128>(in.time) <= static_cast<__int128>(in.increment) * 2)
@@ -131,33 +115,14 @@ void stop_if_still_searching() {
 }
 
 SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report,
-                               const SearchLimits& limits) {
-  {
-    std::lock_guard<std::mutex> lock(timer_mutex);
-    launch_number.fetch_add(1);
-  }
-  // Timers of earlier searches have nothing left to stop: wake them so that they end.
-  timer_wake.notify_all();
+                               const SearchLimits& limits, const LimiterPlan& plan) {
+  launch_number++;
   // A search still running keeps what it took; nothing is left pending for a later one.
-  if (!async_is_currently_searching.load()) search_limits_set(limits);
+  if (!async_is_currently_searching.load()) {
+    search_limits_set(limits);
+    limiter_begin(plan);
+  }
   return search_async_depth(board, depth, report);
 }
 
-uint64_t uci_launch_number() { return launch_number.load(); }
-
-void uci_arm_timer(int64_t deadline_ms, void (*callback)()) {
-  const uint64_t armed_for = launch_number.load();
-  std::thread([deadline_ms, armed_for, callback] {
-    constexpr int64_t LONGEST_WAIT = 3600 * 1000;
-    std::unique_lock<std::mutex> lock(timer_mutex);
-    for (;;) {
-      // A timer whose search has been followed by another must not cut that one short.
-      if (launch_number.load() != armed_for) return;
-      const int64_t left = clamp64(static_cast<__int128>(deadline_ms) - clock_now_ms());
-      if (left <= 0) break;
-      timer_wake.wait_for(lock, std::chrono::milliseconds(std::min(left, LONGEST_WAIT)));
-    }
-    lock.unlock();
-    if (launch_number.load() == armed_for && async_is_currently_searching.load()) callback();
-  }).detach();
-}
+uint64_t uci_launch_number() { return launch_number; }

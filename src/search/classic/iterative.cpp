@@ -14,6 +14,7 @@
 #include "search/classic/node.h"
 #include "search/classic/threadstate.h"
 #include "search/core/level.h"
+#include "search/core/limiter.h"
 #include "search/core/limits.h"
 #include "search/core/rootline.h"
 #include "search/core/score.h"
@@ -378,9 +379,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     search_add_total_nodes(previous_nodes);
     search_state.nodes_before += previous_nodes;
     if (d == 255 || async_is_stop_command_given.load()) break;
-    if (search_state.is_in_time_manage_mode.load() &&
-        clock_now_ms() - search_state.start.load() > (search_state.allotted_time.load() / 4) * 3)
-      break;
+    if (limiter_soft_stop_classic()) break;
     if (limits.mate > 0 && n > 0 &&
         search_mate_limit_reached(limits, mate_moves(copy, best_move, best_score)))
       break;

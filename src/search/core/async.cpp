@@ -118,3 +118,7 @@ void search_async_release() {
   std::lock_guard<std::mutex> lock(job_mutex);
   quitting = false;
 }
+
+int64_t search_clock_hard_limit(SearchType type, const ClockInput& in, int64_t allotted) {
+  return type == SearchType::strong ? limiter_stability_hard_limit(in, allotted) : allotted;
+}

@@ -5,7 +5,11 @@
 #include <future>
 
 #include "board/board.h"
+#include "search/core/limiter.h"
 #include "search/core/searchstate.h"
+
+// search/search.h
+enum class SearchType : uint8_t;
 
 // Dropping or replacing a handle never waits for the search.
 using SearchHandle = std::shared_future<Move>;
@@ -22,3 +26,7 @@ void search_async_stop_and_wait();
 SearchHandle search_ready_handle(Move move);
 // Stops any search and joins the worker thread (the end of the program).
 void search_async_release();
+
+// The hard limit of a clocked search of `type` with the allotment `allotted`: the allotment
+// itself for the Classic search, the stability policy's limit for the Strong one.
+int64_t search_clock_hard_limit(SearchType type, const ClockInput& in, int64_t allotted);

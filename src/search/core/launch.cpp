@@ -8,7 +8,7 @@
 #include "board/workers.h"
 #include "search/core/report.h"
 #include "search/core/searchstate.h"
-#include "search/core/timecontrol.h"
+#include "search/core/limiter.h"
 #include "search/core/transpositions.h"
 #include "tb/tablebases.h"
 

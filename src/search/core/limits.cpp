@@ -1,16 +1,25 @@
 // The pending limits of the next search and the hand-over of a held answer.
 #include "search/core/limits.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
+
+#include "board/clock.h"
+#include "search/core/limiter.h"
 
 namespace {
 
 SearchLimits pending;
 
-// HeldAnswer as a number: the search moves running to waiting; a release moves either to none.
+// HeldAnswer as a number: the search moves running to waiting; a release, or the limiter's
+// answer deadline, moves either to none.
 std::atomic<int> held{static_cast<int>(HeldAnswer::none)};
+// The waiting search sleeps on these. Never destroyed: a fatal exit may come while it waits.
+std::mutex& held_mutex = *new std::mutex;
+std::condition_variable& held_released = *new std::condition_variable;
 
 }  // namespace
 
@@ -38,12 +47,27 @@ unsigned search_keep_listed(uint32_t* root, unsigned n, const SearchLimits& limi
 }
 
 void search_answer_wait() {
+  std::unique_lock<std::mutex> lock(held_mutex);
   int expected = static_cast<int>(HeldAnswer::running);
   if (!held.compare_exchange_strong(expected, static_cast<int>(HeldAnswer::waiting))) return;
-  while (held.load() != static_cast<int>(HeldAnswer::none))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  constexpr int64_t LONGEST_WAIT = 3600 * 1000;
+  while (held.load() != static_cast<int>(HeldAnswer::none)) {
+    const int64_t at = search_limiter.answer_deadline.load();
+    const int64_t left = at == INT64_MAX ? LONGEST_WAIT : at - clock_now_ms();
+    if (left <= 0) {
+      held.store(static_cast<int>(HeldAnswer::none));
+      return;
+    }
+    held_released.wait_for(lock, std::chrono::milliseconds(std::min(left, LONGEST_WAIT)));
+  }
 }
 
 HeldAnswer search_answer_release() {
-  return static_cast<HeldAnswer>(held.exchange(static_cast<int>(HeldAnswer::none)));
+  int was;
+  {
+    std::lock_guard<std::mutex> lock(held_mutex);
+    was = held.exchange(static_cast<int>(HeldAnswer::none));
+  }
+  held_released.notify_all();
+  return static_cast<HeldAnswer>(was);
 }

@@ -30,8 +30,9 @@ SearchLimits search_limits_take();
 // they list none. Returns how many are kept.
 unsigned search_keep_listed(uint32_t* root, unsigned n, const SearchLimits& limits);
 
-// A held answer: the search, done, waits in search_answer_wait until it is released. Returns
-// at once when the answer is not held.
+// A held answer: the search, done, waits in search_answer_wait until it is released or the
+// limiter's answer deadline (search/core/limiter.h) comes. Returns at once when the answer is
+// not held.
 void search_answer_wait();
 
 // What releasing found.

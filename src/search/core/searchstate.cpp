@@ -6,6 +6,7 @@
 
 #include "board/workers.h"
 #include "search/core/limits.h"
+#include "search/core/limiter.h"
 #include "search/core/transpositions.h"
 
 constinit SearchState search_state;
@@ -54,6 +55,10 @@ uint64_t search_helper_nodes() {
 
 void search_begin_iteration() {
   search_state.node_count.store(1);
+  // The search set the iteration's budget limit just before; a timed search reads the clock
+  // sooner.
+  if (search_limiter.timed.load(std::memory_order_relaxed))
+    search_state.node_limit = std::min(search_state.node_limit, LIMITER_POLL_NODES);
   if (helper_count > 0) iteration_base.store(search_helper_nodes());
 }
 
@@ -69,14 +74,24 @@ bool search_node_budget_recheck() {
   // Only a search with a budget comes here: the main one and, with a budget, its helpers.
   SearchState& s = *this_search;
   const uint64_t own = s.node_count.load(std::memory_order_relaxed);
-  const uint64_t all = search_state.nodes_before.load(std::memory_order_relaxed) +
-                       search_state.node_count.load(std::memory_order_relaxed) +
-                       search_helper_nodes();
-  if (all >= s.node_budget) {
+  // Only the main search reads the clock; its stop flag stops the helpers.
+  const bool polls = &s == &search_state && search_limiter.timed.load(std::memory_order_relaxed);
+  if (polls && limiter_deadline_passed()) {
     async_is_stop_command_given.store(true);
     return true;
   }
-  s.node_limit = own + search_node_share(s.node_budget - all);
+  uint64_t limit = UINT64_MAX;
+  if (s.node_budget != UINT64_MAX) {
+    const uint64_t all = search_state.nodes_before.load(std::memory_order_relaxed) +
+                         search_state.node_count.load(std::memory_order_relaxed) +
+                         search_helper_nodes();
+    if (all >= s.node_budget) {
+      async_is_stop_command_given.store(true);
+      return true;
+    }
+    limit = own + search_node_share(s.node_budget - all);
+  }
+  s.node_limit = polls ? std::min(limit, own + LIMITER_POLL_NODES) : limit;
   return false;
 }
 

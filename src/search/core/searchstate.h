@@ -1,7 +1,7 @@
 // What one running search thread owns, whichever search it runs: its node count and its deepest
-// ply; the main search's also holds the clock. Each search keeps the rest of its per-thread state
-// in its own room (search/core/perthread.h). The stop request that "stop" raises stays shared
-// (below), and so does the transposition table.
+// ply. Each search keeps the rest of its per-thread state in its own room
+// (search/core/perthread.h). The clock is the limiter's (search/core/limiter.h); the stop request
+// that "stop" raises stays shared (below), and so does the transposition table.
 #pragma once
 
 #include <atomic>
@@ -21,11 +21,7 @@ struct alignas(64) SearchState {
   uint64_t node_budget = UINT64_MAX;
   // The deepest ply from the root the search has reached.
   uint8_t seldepth = 0;
-  int64_t search_start = 0;  // wall clock ms
-  // Clocked mode, set by the front end's time management and its timer threads.
-  std::atomic<bool> is_in_time_manage_mode{false};
-  std::atomic<int64_t> allotted_time{-1};  // ms, -1 when none
-  std::atomic<int64_t> start{-1};          // wall clock ms, -1 when none
+  int64_t search_start = 0;  // clock ms (board/clock.h)
 };
 
 // The main search: the one that reports, on whichever thread runs it.
@@ -70,9 +66,11 @@ uint64_t search_helper_nodes();
 // current one, and the helpers'.
 uint64_t search_nodes();
 
-// The main search's node budget, looked at again when its iteration limit is reached: true
-// (and the stop flag raised) when the search and its helpers have used it up; otherwise the
-// limit moves on by the main search's share of what is left.
+// The hard stop by nodes and by the clock, looked at again when the iteration's node limit is
+// reached: true (and the stop flag raised) when the search and its helpers have used up the
+// budget, or when the main search of a timed search finds its deadline passed; otherwise the
+// limit moves on by the thread's share of what is left, and on a timed main search by
+// LIMITER_POLL_NODES at most.
 bool search_node_budget_recheck();
 // Before the helpers are started on a search with a budget of `nodes` (UINT64_MAX for none):
 // zeroed while they sleep, so every count the main search reads is of this search; with a

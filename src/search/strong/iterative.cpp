@@ -9,6 +9,7 @@
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/launch.h"
+#include "search/core/limiter.h"
 #include "search/core/limits.h"
 #include "search/core/report.h"
 #include "search/core/rootline.h"
@@ -25,21 +26,6 @@ namespace {
 using namespace strong_params;
 
 int last_score = 0;
-
-// Time use by the best move's stability (+9.3 +/- 16.6 Elo, 900 games, measured as the steps of
-// strong/node.cpp are): whether the clock says to start no further iteration. The share grows
-// while the best move changes and when the score falls, and shrinks while it stays the same.
-bool out_of_time(double changes, int stable_iterations, int score_drop) {
-  if (!search_state.is_in_time_manage_mode.load()) return false;
-  const int64_t allotted = search_state.allotted_time.load();
-  const int64_t elapsed = clock_now_ms() - search_state.start.load();
-  double scale = 0.7 + changes;
-  if (stable_iterations >= 6) scale *= 0.7;
-  if (score_drop > 25) scale *= 1.25;
-  if (score_drop > 60) scale *= 1.25;
-  if (scale > 2.0) scale = 2.0;
-  return static_cast<double>(elapsed) > static_cast<double>(allotted) * 0.5 * scale;
-}
 
 // The score as the info line gives it: Standard Info shows a table win as GUIs read it, 20000
 // less the plies to the position the tables decided (a mate goes by its plies, below); the
@@ -226,9 +212,11 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
         report_line<color>(i == 0 ? result : other, copy, depth, lines[i], multi ? i + 1 : 0,
                            search_start);
     }
-    if (depth >= 4 && out_of_time(changes, stable, best_score_seen - score)) break;
+    // Time use by the best move's stability (+9.3 +/- 16.6 Elo, 900 games, measured as the
+    // steps of strong/node.cpp are): the limiter's soft stop for this search.
+    if (depth >= 4 && limiter_soft_stop_stability(changes, stable, best_score_seen - score)) break;
     if (score >= STRONG_MATE_BOUND && depth > 2 * (MATE - score) + 4 &&
-        search_state.is_in_time_manage_mode.load())
+        is_in_time_manage_mode.load())
       break;  // a mate found and confirmed
     // "go mate N": a mate in N moves or fewer found.
     if (search_mate_limit_reached(limits, score >= STRONG_MATE_BOUND ? (MATE - score + 1) / 2 : 0))
