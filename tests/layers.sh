@@ -7,6 +7,7 @@ src=${1:?usage: layers.sh SRC_DIR}
 # Bottom up; folders on one line are one layer. The tablebase probe sits with the search, which
 # calls it, and reads the search's score scale.
 LAYERS=(
+  "threads"
   "board"
   "movegen"
   "eval"

@@ -12,7 +12,6 @@
 #include "board/clock.h"
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "board/workers.h"
 #include "engine_process.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
@@ -20,6 +19,8 @@
 #include "search/core/transpositions.h"
 #include "search/search.h"
 #include "search/strong/threadstate.h"
+#include "search/core/searcher.h"
+#include "threads/pool.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ThreadsPerft, CountsAreTheSameForEveryThreadCount) {
   };
   for (int threads : {1, 2, 3, 8}) {
     ASSERT_TRUE(search_set_threads(threads));
-    ASSERT_EQ(workers_count(), threads - 1);
+    ASSERT_EQ(pool_helpers(), threads - 1);
     for (const auto& r : rows) {
       const Board b = read(r.fen);
       EXPECT_EQ(perft(&b, r.depth, false), r.nodes) << r.fen << " threads " << threads;
@@ -180,7 +181,7 @@ TEST_F(ThreadsSearch, TheDeadlineEndsBothSearches) {
       LimiterPlan plan;
       const int64_t begin = clock_now_ms();
       plan.stop_at(begin + MS);
-      limiter_begin(plan);
+      search_limiter.begin(plan);
       SearchHandle h = search_async_depth(&b, 128, false);
       const Move got = h.get();
       const int64_t took = clock_now_ms() - begin;
@@ -190,8 +191,8 @@ TEST_F(ThreadsSearch, TheDeadlineEndsBothSearches) {
       EXPECT_EQ(threads_of_this_process(), before);
       search_async_stop_and_wait();
       // The search's end leaves no deadline for a search started without one.
-      EXPECT_FALSE(limiter_deadline_passed());
-      EXPECT_EQ(search_limiter.deadline.load(), INT64_MAX);
+      EXPECT_FALSE(search_limiter.deadline_passed());
+      EXPECT_EQ(search_limiter.deadline(), INT64_MAX);
     }
   configured_search_type = SearchType::classic;
 }
@@ -206,7 +207,7 @@ TEST_F(ThreadsSearch, AHeldAnswerIsReleasedAtItsDeadline) {
   LimiterPlan plan;
   const int64_t begin = clock_now_ms();
   plan.answer_deadline = begin + MS;
-  limiter_begin(plan);
+  search_limiter.begin(plan);
   const Move got = search_async_depth(&b, 3, false).get();
   const int64_t took = clock_now_ms() - begin;
   EXPECT_TRUE(parsing_is_valid_move(&b, got));
@@ -219,7 +220,7 @@ TEST_F(ThreadsSearch, ThreadCountChangesBetweenSearches) {
   for (int threads : {3, 1, 5, 2, 1}) {
     ASSERT_TRUE(search_set_threads(threads));
     EXPECT_EQ(search_thread_count(), threads);
-    EXPECT_EQ(workers_count(), threads - 1);
+    EXPECT_EQ(pool_helpers(), threads - 1);
     EXPECT_TRUE(parsing_is_valid_move(&b, search_async_depth(&b, 5, false).get()));
   }
 }

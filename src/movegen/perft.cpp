@@ -7,9 +7,9 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/output.h"
-#include "board/workers.h"
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
+#include "threads/pool.h"
 
 template <bool unused, unsigned color>
 int64_t perft_templ(Board* board, int depth) {
@@ -59,8 +59,7 @@ struct RootSplit {
   int64_t counts[MAX_MOVES];
 };
 
-void count_root_moves(int, void* arg) {
-  RootSplit& split = *static_cast<RootSplit*>(arg);
+void count_root_moves(RootSplit& split) {
   Board copy = *split.root;
   for (unsigned i; (i = split.next.fetch_add(1)) < split.n;) {
     const Move m = static_cast<Move>(split.moves[i]);
@@ -77,9 +76,10 @@ void root_counts(Board* board, const uint32_t* list, unsigned n, int depth, int6
   split.moves = list;
   split.n = n;
   split.depth = depth;
-  workers_start(count_root_moves, &split);
-  count_root_moves(0, &split);
-  workers_wait();
+  const auto job = [&split](int) { count_root_moves(split); };
+  pool_start_helpers(PoolJob(job));
+  count_root_moves(split);
+  pool_wait_helpers();
   for (unsigned i = 0; i < n; i++) counts[i] = split.counts[i];
 }
 
@@ -90,7 +90,7 @@ constexpr int SPLIT_DEPTH = 3;
 
 int64_t perft(const Board* board, int depth, bool report) {
   Board copy = *board;
-  const bool split = workers_count() > 0 && depth >= SPLIT_DEPTH;
+  const bool split = pool_helpers() > 0 && depth >= SPLIT_DEPTH;
   if (!report && !split) return perft_child(&copy, depth);
 
   const int64_t start_us = clock_now_us();

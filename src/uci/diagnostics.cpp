@@ -7,7 +7,6 @@
 #include "board/movetext.h"
 #include "board/output.h"
 #include "board/require.h"
-#include "board/workers.h"
 #include "eval/report.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
@@ -16,6 +15,7 @@
 #include "search/classic/searchtests.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
+#include "threads/pool.h"
 #include "uci/engine_state.h"
 #include "uci/handlers.h"
 
@@ -38,7 +38,7 @@ SearchType chosen_search(char** tokens, int count, int first) {
 
 // Perft shares its root moves out among the helper threads, which a running search holds:
 // with helpers it waits for an idle engine as the commands that change it do.
-bool idle_for_the_pool(const char* word) { return workers_count() == 0 || uci_require_idle(word); }
+bool idle_for_the_pool(const char* word) { return pool_helpers() == 0 || uci_require_idle(word); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "book/book.h"
 #include "movegen/movegen.h"
 #include "search/core/level.h"
-#include "search/core/limiter.h"
+#include "search/core/searcher.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
 #include "uci/engine_state.h"
@@ -304,7 +304,7 @@ void uci_cmd_ponderhit() {
   is_in_time_manage_mode.store(true);
   const int64_t begin = clock_now_ms();
   start.store(begin);
-  limiter_stop_at(uci_deadline_after(begin, a));
+  search_limiter.stop_at(uci_deadline_after(begin, a));
   if (!async_is_currently_searching.load()) {
     // The search ended meanwhile and may have missed the mode; leave no clock behind.
     timecontrol_clear();

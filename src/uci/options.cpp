@@ -10,7 +10,6 @@
 #include "board/castling.h"
 #include "board/output.h"
 #include "board/require.h"
-#include "board/workers.h"
 #include "book/book.h"
 #include "nnue/network.h"
 #include "search/core/level.h"
@@ -18,6 +17,7 @@
 #include "search/search.h"
 #include "search/strong/params.h"
 #include "tb/tablebases.h"
+#include "threads/pool.h"
 #include "uci/engine_state.h"
 
 namespace {
@@ -187,7 +187,7 @@ const Option OPTIONS[] = {
     {"Contempt", OptionType::spin, 0, -250, 250, nullptr, set_contempt},
     {"Clear Hash", OptionType::button, 0, 0, 0, nullptr, clear_hash},
     {"Standard Info", OptionType::check, 0, 0, 0, nullptr, set_standard_info},
-    {"Threads", OptionType::spin, 1, 1, WORKERS_MAX + 1, nullptr, set_threads},
+    {"Threads", OptionType::spin, 1, 1, POOL_HELPERS_MAX + 1, nullptr, set_threads},
     {"UCI_Chess960", OptionType::check, 0, 0, 0, nullptr, set_chess960},
     {"Search", OptionType::combo, 0, 0, 0, "Classic Strong", set_search_type},
     {"MultiPV", OptionType::spin, 1, 1, 256, nullptr, set_multipv},

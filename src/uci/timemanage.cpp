@@ -9,7 +9,7 @@
 
 #include "board/clock.h"
 #include "search/core/async.h"
-#include "search/core/limiter.h"
+#include "search/core/searcher.h"
 
 namespace {
 
@@ -117,12 +117,7 @@ void stop_if_still_searching() {
 SearchHandle uci_launch_search(const Board* board, uint8_t depth, bool report,
                                const SearchLimits& limits, const LimiterPlan& plan) {
   launch_number++;
-  // A search still running keeps what it took; nothing is left pending for a later one.
-  if (!async_is_currently_searching.load()) {
-    search_limits_set(limits);
-    limiter_begin(plan);
-  }
-  return search_async_depth(board, depth, report);
+  return searcher.start(board, depth, report, limits, plan);
 }
 
 uint64_t uci_launch_number() { return launch_number; }

@@ -6,7 +6,6 @@
 #include "board/clock.h"
 #include "board/movetext.h"
 #include "board/output.h"
-#include "board/workers.h"
 #include "movegen/makemove.h"
 #include "board/maps.h"
 #include "movegen/movegen.h"
@@ -14,12 +13,12 @@
 #include "search/classic/node.h"
 #include "search/classic/threadstate.h"
 #include "search/core/level.h"
-#include "search/core/limiter.h"
 #include "search/core/limits.h"
 #include "search/core/rootline.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
+#include "threads/pool.h"
 
 namespace {
 
@@ -313,7 +312,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
           break;
         }
         // A helper that has completed this depth or a deeper one answers the iteration.
-        if (helper == 0 && !restricted && !multi && workers_count() > 0) {
+        if (helper == 0 && !restricted && !multi && pool_helpers() > 0) {
           adopted = root_answer(transpositions_lookup(copy->key()), copy, root, n, depth,
                                 &adopted_value, &adopted_plies);
           if (adopted != 0) break;
@@ -379,7 +378,7 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     search_add_total_nodes(previous_nodes);
     search_state.nodes_before += previous_nodes;
     if (d == 255 || async_is_stop_command_given.load()) break;
-    if (limiter_soft_stop_classic()) break;
+    if (search_limiter.soft_stop_classic()) break;
     if (limits.mate > 0 && n > 0 &&
         search_mate_limit_reached(limits, mate_moves(copy, best_move, best_score)))
       break;

@@ -5,12 +5,11 @@
 #include <atomic>
 
 #include "board/clock.h"
-#include "board/workers.h"
 #include "search/core/report.h"
 #include "search/core/searchstate.h"
-#include "search/core/limiter.h"
 #include "search/core/transpositions.h"
 #include "tb/tablebases.h"
+#include "threads/pool.h"
 
 namespace {
 
@@ -29,8 +28,7 @@ struct HelperJob {
 };
 
 // A helper thread's part: its own copy of the root, its own state.
-void helper_search(int index, void* arg) {
-  const HelperJob& job = *static_cast<const HelperJob*>(arg);
+void helper_search(int index, const HelperJob& job) {
   this_search = &search_helper_state(index);
   transpositions_set_writer(index);
   Board copy = *job.root;
@@ -47,9 +45,10 @@ Move search_launch(const Board* board, uint8_t max_depth, bool report, RootItera
   tablebases_rank_root(board, limits);
   // Lives until the main search has waited for every helper.
   HelperJob job{board, &limits, {white, black}};
-  if (workers_count() > 0) {
+  const auto helper = [&job](int index) { helper_search(index, job); };
+  if (pool_helpers() > 0) {
     search_helpers_prepare(limits.nodes);
-    workers_start(helper_search, &job);
+    pool_start_helpers(PoolJob(helper));
   }
   const Move move = job.iterate[copy.to_move](&copy, max_depth, report, limits, 0);
   async_is_currently_searching.store(false);
@@ -75,9 +74,9 @@ uint64_t search_end(const SearchLimits& limits) {
   search_state.node_limit = UINT64_MAX;
   // Every helper has stopped before the search counts as ended; their counts are read before
   // the front end may rebuild the pool.
-  if (workers_count() > 0) {
+  if (pool_helpers() > 0) {
     async_is_stop_command_given.store(true);
-    workers_wait();
+    pool_wait_helpers();
   }
   const uint64_t helper_nodes = search_helper_nodes();
   // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.

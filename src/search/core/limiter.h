@@ -3,7 +3,7 @@
 // LIMITER_POLL_NODES nodes while its search is timed. The soft stop is asked between iterations,
 // whether to begin another: Classic's rule (three quarters of the allotment) and the Strong
 // search's stability rule are its two policies. All times are milliseconds of board/clock.h's
-// monotonic clock.
+// monotonic clock. The searcher (search/core/searcher.h) owns the one limiter.
 #pragma once
 
 #include <atomic>
@@ -19,7 +19,7 @@ struct ClockInput {
   int64_t overhead;
 };
 
-// The stops a "go" sets for its search before it starts: handed over while no search runs.
+// The stops a "go" sets for its search before it starts.
 struct LimiterPlan {
   int64_t deadline = INT64_MAX;         // the search stops then
   int64_t answer_deadline = INT64_MAX;  // a held answer is released then
@@ -27,48 +27,47 @@ struct LimiterPlan {
   void stop_at(int64_t ms) { deadline = ms < deadline ? ms : deadline; }
 };
 
-struct Limiter {
+// How often a timed main search reads the clock: well under a millisecond of either search.
+constexpr uint64_t LIMITER_POLL_NODES = 1024;
+
+class Limiter {
+ public:
+  // The plan of the next search, before it starts (no search runs).
+  void begin(const LimiterPlan& plan);
+  // A deadline for the running search (the earlier one holds); it must have been started timed.
+  void stop_at(int64_t ms);
+  // The search is timed: its main search reads the clock.
+  bool timed() const { return timed_.load(std::memory_order_relaxed); }
+  // The hard stop by the clock: the search is timed and its deadline has come.
+  bool deadline_passed() const;
+  int64_t deadline() const { return deadline_.load(); }
+  int64_t answer_deadline() const { return answer_deadline_.load(); }
+
+  // The soft stops, between iterations, false outside the clocked mode. Classic: more than three
+  // quarters of the allotment have passed. Stability: the elapsed time is past half the
+  // allotment scaled by 0.7 plus the best move's changes (halved each iteration, one added for
+  // each change), shrunk by 0.7 after six iterations with the same move, grown by 1.25 for a
+  // score that fell by more than 25 and again by more than 60, the scale never past 2.
+  bool soft_stop_classic() const;
+  bool soft_stop_stability(double changes, int stable_iterations, int score_drop) const;
+
+  // The end of a search's stops: no deadline, and the clocked mode off if it is on (no
+  // allotment and no start time).
+  void clear();
+
   // The clocked mode: on while a clocked search runs; its allotment (the hard limit of its
-  // search) and its start, -1 when none.
+  // search) and its start, -1 when none. Set by the front end.
   std::atomic<bool> is_in_time_manage_mode{false};
   std::atomic<int64_t> allotted_time{-1};
   std::atomic<int64_t> start{-1};
-  std::atomic<int64_t> deadline{INT64_MAX};
-  std::atomic<int64_t> answer_deadline{INT64_MAX};
-  // The main search looks at the deadline.
-  std::atomic<bool> timed{false};
+
+ private:
+  std::atomic<int64_t> deadline_{INT64_MAX};
+  std::atomic<int64_t> answer_deadline_{INT64_MAX};
+  std::atomic<bool> timed_{false};
 };
-
-extern constinit Limiter search_limiter;
-
-// How often a timed main search reads the clock: about a millisecond of the slower search.
-constexpr uint64_t LIMITER_POLL_NODES = 1024;
-
-// The plan of the next search, before it starts (no search runs).
-void limiter_begin(const LimiterPlan& plan);
-// A deadline for the running search (the earlier one holds): it must have been started timed.
-void limiter_stop_at(int64_t ms);
-// The hard stop by the clock: the search is timed and its deadline has come.
-bool limiter_deadline_passed();
 
 // The Strong search's hard limit for an allotment `allotted` > 0: up to twice it, as long as
 // that stays within a fifth of the clock and three quarters of the increment; never less than
 // `allotted`. The Strong search itself ends most moves well before it.
 int64_t limiter_stability_hard_limit(const ClockInput& in, int64_t allotted);
-
-// The soft stops, between iterations, false outside the clocked mode. Classic: more than three
-// quarters of the allotment have passed. Stability: the elapsed time is past half the allotment
-// scaled by the best move's changes (halved each iteration, one for each change), shrunk by
-// 0.7 after six iterations with the same move, grown by 1.25 for a score that fell by more than
-// 25 and again by more than 60, and never scaled past 2.
-bool limiter_soft_stop_classic();
-bool limiter_soft_stop_stability(double changes, int stable_iterations, int score_drop);
-
-// The end of a search's stops: no deadline, and the clocked mode off if it is on (no allotment
-// and no start time).
-void timecontrol_clear();
-
-// The front end's names for the clocked mode.
-inline std::atomic<bool>& is_in_time_manage_mode = search_limiter.is_in_time_manage_mode;
-inline std::atomic<int64_t>& allotted_time = search_limiter.allotted_time;
-inline std::atomic<int64_t>& start = search_limiter.start;

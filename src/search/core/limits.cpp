@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "board/clock.h"
-#include "search/core/limiter.h"
+#include "search/core/searcher.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void search_answer_wait() {
   if (!held.compare_exchange_strong(expected, static_cast<int>(HeldAnswer::waiting))) return;
   constexpr int64_t LONGEST_WAIT = 3600 * 1000;
   while (held.load() != static_cast<int>(HeldAnswer::none)) {
-    const int64_t at = search_limiter.answer_deadline.load();
+    const int64_t at = search_limiter.answer_deadline();
     const int64_t left = at == INT64_MAX ? LONGEST_WAIT : at - clock_now_ms();
     if (left <= 0) {
       held.store(static_cast<int>(HeldAnswer::none));

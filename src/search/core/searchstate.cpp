@@ -4,15 +4,12 @@
 #include <memory>
 #include <new>
 
-#include "board/workers.h"
 #include "search/core/limits.h"
-#include "search/core/limiter.h"
 #include "search/core/transpositions.h"
+#include "threads/pool.h"
 
 constinit SearchState search_state;
 
-std::atomic<bool> async_is_currently_searching{false};
-std::atomic<bool> async_is_stop_command_given{false};
 thread_local constinit SearchState* this_search = &search_state;
 
 namespace {
@@ -29,15 +26,15 @@ bool search_states_resize(int threads) {
   const int helpers = threads - 1;
   if (helpers == helper_count) return true;
   // The pool goes first, so no thread is left with a state that is being freed.
-  workers_resize(0);
+  pool_resize_helpers(0);
   helper_states.reset();
   helper_count = 0;
   transpositions_set_writers(1);
   if (helpers <= 0) return true;
   helper_states.reset(new (std::nothrow) SearchState[static_cast<size_t>(helpers) + 1]);
   if (!helper_states) return false;
-  const bool made = workers_resize(helpers);
-  helper_count = workers_count();
+  const bool made = pool_resize_helpers(helpers);
+  helper_count = pool_helpers();
   transpositions_set_writers(helper_count + 1);
   return made;
 }
@@ -57,7 +54,7 @@ void search_begin_iteration() {
   search_state.node_count.store(1);
   // The search set the iteration's budget limit just before; a timed search reads the clock
   // sooner.
-  if (search_limiter.timed.load(std::memory_order_relaxed))
+  if (search_limiter.timed())
     search_state.node_limit = std::min(search_state.node_limit, LIMITER_POLL_NODES);
   if (helper_count > 0) iteration_base.store(search_helper_nodes());
 }
@@ -75,8 +72,8 @@ bool search_node_budget_recheck() {
   SearchState& s = *this_search;
   const uint64_t own = s.node_count.load(std::memory_order_relaxed);
   // Only the main search reads the clock; its stop flag stops the helpers.
-  const bool polls = &s == &search_state && search_limiter.timed.load(std::memory_order_relaxed);
-  if (polls && limiter_deadline_passed()) {
+  const bool polls = &s == &search_state && search_limiter.timed();
+  if (polls && search_limiter.deadline_passed()) {
     async_is_stop_command_given.store(true);
     return true;
   }

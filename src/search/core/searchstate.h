@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "search/core/searcher.h"
+
 // A cache line of its own: each thread writes its count at every node.
 struct alignas(64) SearchState {
   // Nodes of the current iteration (the main search) or of the whole search (a helper); read
@@ -27,10 +29,6 @@ struct alignas(64) SearchState {
 // The main search: the one that reports, on whichever thread runs it.
 extern constinit SearchState search_state;
 
-// Shared by every search: a search runs (until its answer is out), and "stop" (or a limit, or
-// the end of the search) asked it to end.
-extern std::atomic<bool> async_is_currently_searching;
-extern std::atomic<bool> async_is_stop_command_given;
 // The state the search on this thread counts with: the main search's, unless this is a helper
 // thread, which points it at its own.
 extern thread_local constinit SearchState* this_search;

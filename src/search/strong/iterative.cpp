@@ -9,7 +9,6 @@
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/launch.h"
-#include "search/core/limiter.h"
 #include "search/core/limits.h"
 #include "search/core/report.h"
 #include "search/core/rootline.h"
@@ -214,7 +213,8 @@ Move iterate(Board* copy, uint8_t max_depth, bool report, const SearchLimits& li
     }
     // Time use by the best move's stability (+9.3 +/- 16.6 Elo, 900 games, measured as the
     // steps of strong/node.cpp are): the limiter's soft stop for this search.
-    if (depth >= 4 && limiter_soft_stop_stability(changes, stable, best_score_seen - score)) break;
+    if (depth >= 4 && search_limiter.soft_stop_stability(changes, stable, best_score_seen - score))
+      break;
     if (score >= STRONG_MATE_BOUND && depth > 2 * (MATE - score) + 4 &&
         is_in_time_manage_mode.load())
       break;  // a mate found and confirmed
