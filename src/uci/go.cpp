@@ -280,16 +280,13 @@ void uci_cmd_go(char** tokens, int count) {
   }
 }
 
-void uci_cmd_stop() {
-  async_is_stop_command_given.store(true);
-  search_answer_release();
-}
+void uci_cmd_stop() { searcher.stop(); }
 
 void uci_cmd_ponderhit() {
   // Only the pondering search, while it still runs, ends its pondering.
   if (uci_launch_number() != pondering_launch || !async_is_currently_searching.load()) return;
   // A search that is done answers now; one that goes on runs under the clock from here.
-  if (search_answer_release() != HeldAnswer::running || !pondering_clocked) return;
+  if (searcher.ponderhit() != HeldAnswer::running || !pondering_clocked) return;
   // After it has ended on its own the clocked mode must stay off, or nothing would ever switch
   // it off again.
   if (async_is_stop_command_given.load() || is_in_time_manage_mode.load()) return;

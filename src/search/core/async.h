@@ -8,7 +8,8 @@
 inline SearchHandle search_async_depth(const Board* board, uint8_t depth, bool report) {
   return searcher.launch(board, depth, report);
 }
-inline void search_async_stop() { searcher.stop(); }
+// Raises the stop flag (a held answer stays held).
+inline void search_async_stop() { searcher.stop_requested.store(true); }
 // Raises the stop flag and waits until no background search runs.
 inline void search_async_stop_and_wait() { searcher.stop_and_wait(); }
 // A handle that is already ready with `move`.

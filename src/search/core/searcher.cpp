@@ -70,11 +70,15 @@ void Searcher::stop_and_wait() {
   // With nothing running there is nothing to stop, and no request is left behind for the
   // next search started on this thread.
   if (!searching.load() && !pool_main_busy()) return;
-  stop_requested.store(true);
-  search_answer_release();
+  stop();
   pool_wait_main();
   // A search that was already ending on its own may have missed the request.
   stop_requested.store(false);
+}
+
+void Searcher::stop() {
+  stop_requested.store(true);
+  search_answer_release();
 }
 
 HeldAnswer Searcher::ponderhit() { return search_answer_release(); }

@@ -29,9 +29,9 @@ class Searcher {
   // As start, with the limits and the plan already handed over (search_limits_set,
   // Limiter::begin), or those a search leaves (none).
   SearchHandle launch(const Board* board, uint8_t depth, bool report);
-  // Raises the stop flag.
-  void stop() { stop_requested.store(true); }
-  // Raises the stop flag, releases a held answer and waits until no search runs.
+  // "stop": raises the stop flag and releases a held answer.
+  void stop();
+  // Stops, and waits until no search runs.
   void stop_and_wait();
   // "ponderhit": releases a held answer; what the release found.
   HeldAnswer ponderhit();

@@ -1,7 +1,7 @@
 // What one running search thread owns, whichever search it runs: its node count and its deepest
 // ply. Each search keeps the rest of its per-thread state in its own room
-// (search/core/perthread.h). The clock is the limiter's (search/core/limiter.h); the stop request
-// that "stop" raises stays shared (below), and so does the transposition table.
+// (search/core/perthread.h). The stop flag and the clock are the searcher's
+// (search/core/searcher.h), shared by every thread, and so is the transposition table.
 #pragma once
 
 #include <atomic>
