@@ -163,8 +163,8 @@ void limit_strength(GoLine& g) {
 }
 
 // A level's small budget is soon spent: its answer is held, as a player would take the time,
-// until the deadline that plan_level_answer sets or "stop" releases it. Only a search that nothing
-// else holds (infinite or pondering) is held so.
+// until the deadline that plan_level_answer sets or "stop" releases it. Only a search that
+// nothing else holds (infinite or pondering) is held so.
 void hold_level_answer(GoLine& g) {
   if (level_limit_strength && !g.limits.hold_answer) g.limits.hold_answer = g.level_hold = true;
 }

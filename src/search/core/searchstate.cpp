@@ -68,7 +68,8 @@ uint64_t search_reported_nodes() {
 }
 
 bool search_node_budget_recheck() {
-  // Only a search with a budget comes here: the main one and, with a budget, its helpers.
+  // Only a search with a budget or a clock comes here: the main one and, with a budget, its
+  // helpers.
   SearchState& s = *this_search;
   const uint64_t own = s.node_count.load(std::memory_order_relaxed);
   // Only the main search reads the clock; its stop flag stops the helpers.

@@ -16,8 +16,9 @@ struct alignas(64) SearchState {
   std::atomic<uint64_t> node_count{0};
   // Nodes of this search's finished iterations: with node_count the search's running total.
   std::atomic<uint64_t> nodes_before{0};
-  // The node count at which the current iteration looks at the budget again: what the budget
-  // leaves it (its share, with helpers). UINT64_MAX without a budget, and on helper threads.
+  // The node count at which the current iteration looks at the budget and the clock again: what
+  // the budget leaves it (its share, with helpers), and on a timed main search at most
+  // LIMITER_POLL_NODES on. UINT64_MAX with neither.
   uint64_t node_limit = UINT64_MAX;
   // Nodes the whole search may use, every iteration and thread (the main search's only).
   uint64_t node_budget = UINT64_MAX;
@@ -80,10 +81,10 @@ uint64_t search_iteration_node_limit(const SearchLimits& limits);
 // What a thread may search before it looks at the budget again, with `left` nodes left of it.
 uint64_t search_node_share(uint64_t left);
 
-// The search's node budget is spent: raises the stop flag, as a node limit ends the search.
-// Without a limit (and on helper threads) the iteration's limit is UINT64_MAX, so the first test
-// never fires; reaching it, the main search counts the helpers' nodes too and goes on with what
-// is left of the budget.
+// The search's node budget is spent, or its deadline has come: raises the stop flag, as a node
+// limit ends the search. Without a budget or a clock (and on helper threads without a budget) the
+// iteration's limit is UINT64_MAX, so the first test never fires; reaching it, the main search
+// reads the clock and counts the helpers' nodes too, and goes on with what is left of the budget.
 inline bool search_node_budget_spent() {
   const SearchState& state = *this_search;
   if (state.node_count.load(std::memory_order_relaxed) < state.node_limit) [[likely]]
