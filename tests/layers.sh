@@ -4,15 +4,14 @@
 set -u
 src=${1:?usage: layers.sh SRC_DIR}
 
-# Bottom up; folders on one line are one layer. The tablebase probe sits with the search, which
-# calls it, and reads the search's score scale.
+# Bottom up; folders on one line are one layer.
 LAYERS=(
   "threads"
   "board"
   "movegen"
   "eval"
   "nnue"
-  "search tb"
+  "search"
   "book"
   "selfplay"
   "uci"

@@ -1,6 +1,6 @@
 // Syzygy tables: the root moves both searches keep, checked against Fathom's own answers, the
 // probes of the search, the options' messages and a damaged table.
-#include "tb/tablebases.h"
+#include "search/core/tablebases.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -16,7 +16,7 @@
 #include "search/core/transpositions.h"
 #include "search/search.h"
 #include "search/strong/params.h"
-#include "tb/tablebases.h"
+#include "search/core/tablebases.h"
 #include "threads/pool.h"
 #include "uci/engine_state.h"
 

@@ -8,7 +8,7 @@
 #include "search/core/report.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
-#include "tb/tablebases.h"
+#include "search/core/tablebases.h"
 #include "threads/pool.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
 #include "search/core/transpositions.h"
-#include "tb/tablebases.h"
+#include "search/core/tablebases.h"
 
 bool search_standard_info = false;
 int search_multipv = 1;

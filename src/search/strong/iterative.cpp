@@ -18,7 +18,7 @@
 #include "search/strong/node.h"
 #include "search/strong/params.h"
 #include "search/strong/threadstate.h"
-#include "tb/tablebases.h"
+#include "search/core/tablebases.h"
 
 namespace {
 

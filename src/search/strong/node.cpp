@@ -32,7 +32,7 @@
 #include "search/strong/iterative.h"
 #include "search/strong/params.h"
 #include "search/strong/threadstate.h"
-#include "tb/tablebases.h"
+#include "search/core/tablebases.h"
 
 namespace {
 

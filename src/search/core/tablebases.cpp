@@ -1,4 +1,4 @@
-#include "tb/tablebases.h"
+#include "search/core/tablebases.h"
 
 #include <dirent.h>
 #include <fcntl.h>
