@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "search/core/async.h"
 #include "search/core/transpositions.h"
 #include "support.h"
-#include "uci/engine_state.h"
 #include "uci/tokenize.h"
 #include "uci/uci.h"
 
 namespace {
+
+// The engine every input drives, made once.
+UciEngine* uci = nullptr;
 
 // A small table keeps "ucinewgame" and the maintenance pass cheap.
 constexpr int TABLE_MB = 1;
@@ -112,24 +113,25 @@ bool allowed(const std::string& line, bool* hash_changed) {
 
 void command(const char* text) {
   std::vector<char> line(text, text + strlen(text) + 1);
-  uci_handlecommand(line.data());
+  uci_handlecommand(*uci, line.data());
 }
 
 // Stops a running search. Its result handle is filled just before the worker ends, so waiting
 // on it first spares the stop-and-wait its polling sleep in most runs.
 void stop_search() {
-  if (async_is_currently_searching.load()) {
+  Engine& engine = uci->engine;
+  if (engine.searcher.searching()) {
     // As the GUI's "stop": an infinite or pondering search holds its answer until then.
     command("stop");
-    if (currmove.valid()) currmove.wait();
+    if (engine.currmove.valid()) engine.currmove.wait();
   }
-  uci_stop_search_and_wait();
+  engine.searcher.stop_and_wait();
 }
 
 // What a freshly started engine has: no search, default options, the initial position.
 void fresh_state(bool resize_table) {
   stop_search();
-  currmove = SearchHandle{};
+  uci->engine.currmove = SearchHandle{};
   if (resize_table) transpositions_resize(TABLE_MB);
   command("setoption name Ponder value false");
   command("setoption name OwnBook value false");
@@ -148,9 +150,8 @@ void fresh_state(bool resize_table) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_init();
-  transpositions_init();
+  uci = new UciEngine;
   transpositions_resize(TABLE_MB);
-  uci_allocate();
   return 0;
 }
 
@@ -172,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!allowed(line, &table_resized)) continue;
       std::vector<char> buffer(line.begin(), line.end());
       buffer.push_back('\0');
-      if (!uci_handlecommand(buffer.data())) break;  // "quit"
+      if (!uci_handlecommand(*uci, buffer.data())) break;  // "quit"
     }
   } catch (const FatalInput&) {
     // The engine would have ended here with its message.

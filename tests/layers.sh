@@ -14,6 +14,7 @@ LAYERS=(
   "search"
   "book"
   "selfplay"
+  "engine"
   "uci"
 )
 declare -A rank

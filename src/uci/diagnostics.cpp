@@ -16,10 +16,10 @@
 #include "search/core/transpositions.h"
 #include "search/search.h"
 #include "threads/pool.h"
-#include "uci/engine_state.h"
+#include "uci/front_end.h"
 #include "uci/handlers.h"
 
-void uci_cmd_d() { parsing_printboard(curr_board); }
+void uci_cmd_d(Engine& engine) { parsing_printboard(&engine.curr_board); }
 
 namespace {
 
@@ -38,57 +38,60 @@ SearchType chosen_search(char** tokens, int count, int first) {
 
 // Perft shares its root moves out among the helper threads, which a running search holds:
 // with helpers it waits for an idle engine as the commands that change it do.
-bool idle_for_the_pool(const char* word) { return pool_helpers() == 0 || uci_require_idle(word); }
+bool idle_for_the_pool(Engine& engine, const char* word) {
+  return pool_helpers() == 0 || uci_require_idle(engine, word);
+}
 
 }  // namespace
 
-void uci_cmd_info() {
-  output_printf("info nodes %llu\n", static_cast<unsigned long long>(search_reported_nodes()));
+void uci_cmd_info(Engine& engine) {
+  output_printf("info nodes %llu\n",
+                static_cast<unsigned long long>(engine.searcher.reported_nodes()));
 }
 
-void uci_cmd_do(char** tokens, int count) {
+void uci_cmd_do(Engine& engine, char** tokens, int count) {
   if (count < 2) {
-    if (!currmove.valid()) return;
+    if (!engine.currmove.valid()) return;
     // Waiting for the move of a running search would leave "stop" unread until it ends.
-    if (!uci_require_idle("do")) return;
-    const Move move = currmove.get();
-    currmove = SearchHandle{};
+    if (!uci_require_idle(engine, "do")) return;
+    const Move move = engine.currmove.get();
+    engine.currmove = SearchHandle{};
     // The position may have changed since that search; a move not legal here would corrupt
     // the board. The null move still ends with "invalid move".
-    if (move != MOVE_NONE && !parsing_is_valid_move(curr_board, move)) {
+    if (move != MOVE_NONE && !parsing_is_valid_move(&engine.curr_board, move)) {
       char text[MOVE_TEXT_ROOM];
       output_printf("info string illegal move: %s\n", parsing_move_to_text(move, text));
       return;
     }
-    uci_play_move(move);
+    engine.play_move(move);
     return;
   }
-  if (!uci_require_idle("do")) return;
+  if (!uci_require_idle(engine, "do")) return;
   const Move move = parsing_move_from_uci(tokens[1]);
-  if (move != MOVE_NONE && !parsing_is_valid_move(curr_board, move)) {
+  if (move != MOVE_NONE && !parsing_is_valid_move(&engine.curr_board, move)) {
     // The text may be as long as the line, more than an OutputText holds.
     output_printf("info string illegal move: %s\n", tokens[1]);
     return;
   }
-  uci_play_move(move);  // the null move ends with "invalid move"
+  engine.play_move(move);  // the null move ends with "invalid move"
 }
 
-void uci_cmd_perft(char** tokens, int count) {
+void uci_cmd_perft(Engine& engine, char** tokens, int count) {
   int depth = 1;
   if (count >= 2) {
     require(tokens[1][0] >= '0' && tokens[1][0] <= '9', "'%s' was not a digit\n", tokens[1]);
     depth = read_int(tokens[1]);
   }
-  if (!idle_for_the_pool("perft")) return;
-  perft(curr_board, depth, true);
+  if (!idle_for_the_pool(engine, "perft")) return;
+  perft(&engine.curr_board, depth, true);
 }
 
-void uci_cmd_test(char** tokens, int count) {
+void uci_cmd_test(Engine& engine, char** tokens, int count) {
   if (count < 2) return;
   const char* word = tokens[1];
   const bool searches = !strncmp(word, "all", 3) || word[0] == 's';
-  if (searches && !uci_require_idle("test")) return;
-  if (word[0] == 'p' && !idle_for_the_pool("test")) return;
+  if (searches && !uci_require_idle(engine, "test")) return;
+  if (word[0] == 'p' && !idle_for_the_pool(engine, "test")) return;
   if (!strncmp(word, "all", 3)) {
     testsuite_perft();
     testsuite_search(1);
@@ -103,14 +106,14 @@ void uci_cmd_test(char** tokens, int count) {
   }
 }
 
-void uci_cmd_bench(char** tokens, int count) {
-  if (!uci_require_idle("bench")) return;
+void uci_cmd_bench(Engine& engine, char** tokens, int count) {
+  if (!uci_require_idle(engine, "bench")) return;
   testsuite_bench(chosen_search(tokens, count, 1));
 }
 
-void uci_cmd_tt(char** tokens, int count) {
+void uci_cmd_tt(Engine& engine, char** tokens, int count) {
   if (count < 2) {
-    output_printf("ttkey = %llu\n", static_cast<unsigned long long>(curr_board->key()));
+    output_printf("ttkey = %llu\n", static_cast<unsigned long long>(engine.curr_board.key()));
     return;
   }
   const char* word = tokens[1];
@@ -118,11 +121,11 @@ void uci_cmd_tt(char** tokens, int count) {
                      !strncmp(word, "status", 6) || !strncmp(word, "print", 5) ||
                      !strncmp(word, "row", 3);
   // The table belongs to the search while it runs, for reading as well.
-  if (!known || !uci_require_idle("tt")) return;
+  if (!known || !uci_require_idle(engine, "tt")) return;
   if (!strncmp(word, "clear", 5)) {
-    transpositions_clear();
+    engine.searcher.clear_table();
   } else if (!strncmp(word, "clean", 5)) {
-    transpositions_clean();
+    engine.searcher.clean_table();
   } else if (!strncmp(word, "status", 6)) {
     transpositions_print_status();
   } else if (!strncmp(word, "print", 5)) {
@@ -132,30 +135,30 @@ void uci_cmd_tt(char** tokens, int count) {
     transpositions_print_lines(static_cast<int>(n));
   } else {
     const int offset = count >= 3 ? read_int(tokens[2]) : 0;
-    transpositions_print_row(curr_board->key(), offset);
+    transpositions_print_row(engine.curr_board.key(), offset);
   }
 }
 
 // The hand-written report, then the network's score (the Strong search's evaluation).
-void uci_cmd_eval() {
-  eval_print_report(curr_board);
-  const int score = nnue_evaluate_full(curr_board);
-  output_printf("network cp eval white = %d (%s)\n", curr_board->to_move == WHITE ? score : -score,
-                nnue_network_name().c_str());
+void uci_cmd_eval(Engine& engine) {
+  eval_print_report(&engine.curr_board);
+  const int score = nnue_evaluate_full(&engine.curr_board);
+  output_printf("network cp eval white = %d (%s)\n",
+                engine.curr_board.to_move == WHITE ? score : -score, nnue_network_name().c_str());
 }
 
-void uci_cmd_moveorder() {
-  if (!uci_require_idle("moveorder")) return;
-  movepick_print_order(curr_board);
+void uci_cmd_moveorder(Engine& engine) {
+  if (!uci_require_idle(engine, "moveorder")) return;
+  movepick_print_order(&engine.curr_board);
 }
 
-void uci_cmd_pf(char** tokens, int count) {
-  if (!uci_require_idle("pf")) return;
+void uci_cmd_pf(Engine& engine, char** tokens, int count) {
+  if (!uci_require_idle(engine, "pf")) return;
   const char* problem = nullptr;
   const Board board = parsing_from_fen_parts(tokens + 1, count - 1, &problem);
   if (problem) {
     output_printf("info string %s\n", problem);
     return;
   }
-  uci_set_position(board);
+  engine.set_position(board);
 }

@@ -10,10 +10,8 @@
 #include "book/book.h"
 #include "movegen/movegen.h"
 #include "search/core/level.h"
-#include "search/core/searcher.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
-#include "uci/engine_state.h"
+#include "uci/front_end.h"
 #include "uci/timemanage.h"
 
 namespace {
@@ -21,11 +19,6 @@ namespace {
 constexpr uint8_t DEPTH_SHORT_CLOCK = 3;
 constexpr int64_t DEFAULT_MOVETIME = 1000;
 constexpr int64_t CLEAN_THRESHOLD = 251;
-
-// The launch that ponders, so that "ponderhit" acts on nothing else, and whether its line runs
-// on a clock that "ponderhit" starts.
-uint64_t pondering_launch = 0;
-bool pondering_clocked = false;
 
 // One draw for each clocked "go".
 AllotmentRandom allotment_random;
@@ -71,12 +64,12 @@ bool looks_like_move(const char* t) {
 
 // The move texts after "searchmoves", up to the next keyword, as root moves; a text that is no
 // legal move here is reported and skipped, and a repeated one counts once.
-void read_searchmoves(GoLine& g, char** args, int& i, int n) {
+void read_searchmoves(const Engine& engine, GoLine& g, char** args, int& i, int n) {
   SearchLimits& l = g.limits;
   while (i + 1 < n && !is_keyword(args[i + 1])) {
     const char* text = args[++i];
     const Move move = looks_like_move(text) ? parsing_move_from_uci(text) : MOVE_NONE;
-    if (move == MOVE_NONE || !parsing_is_valid_move(curr_board, move)) {
+    if (move == MOVE_NONE || !parsing_is_valid_move(&engine.curr_board, move)) {
       // The text may be as long as the line, more than an OutputText holds.
       output_printf("info string searchmoves: illegal move %s skipped\n", text);
       continue;
@@ -91,7 +84,7 @@ void read_searchmoves(GoLine& g, char** args, int& i, int n) {
 // "ponder" anywhere on the line, the last word too, makes a pondering search. As before, a first
 // word beginning with "infinite", or "movetime" or "time" as the whole line's first of two words,
 // is read as such.
-GoLine read_go(char** args, int n) {
+GoLine read_go(const Engine& engine, char** args, int n) {
   GoLine g;
   for (int i = 0; i < n; i++) {
     const char* w = args[i];
@@ -107,7 +100,7 @@ GoLine read_go(char** args, int n) {
       i++;
     } else if (!strcmp(w, "searchmoves")) {
       g.searchmoves = true;
-      read_searchmoves(g, args, i, n);
+      read_searchmoves(engine, g, args, i, n);
     } else if (!strcmp(w, "ponder")) {
       g.ponder = true;
     } else if (!strcmp(w, "infinite")) {
@@ -153,20 +146,21 @@ void plan_movetime(const GoLine& g, int64_t begin, LimiterPlan& plan) {
 
 // With the strength limited: the level's node budget (a smaller "nodes" wins), its lines and
 // this move's draw from the game's generator.
-void limit_strength(GoLine& g) {
-  if (!level_limit_strength) return;
-  const LevelPlan plan = level_plan(level_elo);
+void limit_strength(Engine& engine, GoLine& g) {
+  if (!engine.options.limit_strength) return;
+  const LevelPlan plan = level_plan(engine.options.elo);
   g.limits.nodes = std::min(g.limits.nodes, plan.nodes);
   g.limits.level_lines = plan.lines;
   g.limits.level_temperature = plan.temperature;
-  g.limits.level_random = level_next_random();
+  g.limits.level_random = engine.searcher.next_level_random();
 }
 
 // A level's small budget is soon spent: its answer is held, as a player would take the time,
 // until the deadline that plan_level_answer sets or "stop" releases it. Only a search that
 // nothing else holds (infinite or pondering) is held so.
-void hold_level_answer(GoLine& g) {
-  if (level_limit_strength && !g.limits.hold_answer) g.limits.hold_answer = g.level_hold = true;
+void hold_level_answer(const Engine& engine, GoLine& g) {
+  if (engine.options.limit_strength && !g.limits.hold_answer)
+    g.limits.hold_answer = g.level_hold = true;
 }
 
 // A held level answer is released `ms` after `begin`.
@@ -175,135 +169,135 @@ void plan_level_answer(const GoLine& g, int64_t begin, int64_t ms, LimiterPlan& 
 }
 
 // `plan` holds what the clock adds (nothing without one).
-void launch(const GoLine& g, uint8_t depth, LimiterPlan plan = LimiterPlan{}) {
+void launch(Engine& engine, const GoLine& g, uint8_t depth, LimiterPlan plan = LimiterPlan{}) {
   const int64_t begin = clock_now_ms();
   plan_movetime(g, begin, plan);
   plan_level_answer(g, begin, g.movetime, plan);
-  currmove = uci_launch_search(curr_board, depth, true, g.limits, plan);
-  if (g.ponder) pondering_launch = uci_launch_number();
+  engine.currmove = uci_launch_search(&engine.curr_board, depth, true, g.limits, plan);
+  if (g.ponder) engine.pondering_launch = uci_launch_number();
 }
 
-void clean_table_for(int64_t allotted) {
-  if (allotted >= CLEAN_THRESHOLD) transpositions_clean_slice();
+void clean_table_for(Engine& engine, int64_t allotted) {
+  if (allotted >= CLEAN_THRESHOLD) engine.searcher.clean_table_slice();
 }
 
 // The clock of the side to move, with every other limit of the line on top.
-void clocked(GoLine& g, uint8_t depth) {
-  const bool white = curr_board->to_move == WHITE;
+void clocked(Engine& engine, GoLine& g, uint8_t depth) {
+  const Board& board = engine.curr_board;
+  const bool white = board.to_move == WHITE;
   const ClockInput in{white ? g.wtime : g.btime, white ? g.winc : g.binc,
-                      (curr_board->sides[0].phase + curr_board->sides[1].phase) & 255u,
-                      is_ponder_enabled, configured_overhead};
+                      (board.sides[0].phase + board.sides[1].phase) & 255u,
+                      engine.options.is_ponder_enabled, engine.options.configured_overhead};
 
-  require(!is_in_time_manage_mode.load(),
-          "info string - time management BUG: mode was already on.\n");
+  require(!engine.searcher.clocked(), "info string - time management BUG: mode was already on.\n");
 
   const int r = allotment_random.next();
   int64_t allotted =
       g.movestogo > 0 ? uci_control_allotment(in, g.movestogo) : uci_allotment(in, r);
-  allotted = search_clock_hard_limit(configured_search_type, in, allotted);
-  allotted_time.store(allotted);
+  allotted = search_clock_hard_limit(engine.options.configured_search_type, in, allotted);
+  engine.searcher.set_allotted(allotted);
   const bool short_clock = static_cast<__int128>(in.time) + in.increment < 50 || allotted <= 0;
 
   if (g.ponder) {
-    start.store(clock_now_ms());
-    clean_table_for(allotted);
-    pondering_clocked = true;
+    engine.searcher.set_clock_start(clock_now_ms());
+    clean_table_for(engine, allotted);
+    engine.pondering_clocked = true;
     // "ponderhit" may put it on the clock.
     LimiterPlan plan;
     plan.watch = true;
-    launch(g, depth, plan);
+    launch(engine, g, depth, plan);
     return;
   }
   if (short_clock) {
-    launch(g, std::min(depth, DEPTH_SHORT_CLOCK));
+    launch(engine, g, std::min(depth, DEPTH_SHORT_CLOCK));
     return;
   }
-  const Move only = getOnlyLegalMove(curr_board);
+  const Move only = getOnlyLegalMove(&engine.curr_board);
   if (only != MOVE_NONE) {
     parsing_printbestmove(only, MOVE_NONE);
-    currmove = search_ready_handle(only);
+    engine.currmove = engine.searcher.ready(only);
     return;
   }
-  is_in_time_manage_mode.store(true);
   const int64_t begin = clock_now_ms();
-  start.store(begin);
-  clean_table_for(allotted);
-  hold_level_answer(g);
+  engine.searcher.start_clock(begin);
+  clean_table_for(engine, allotted);
+  hold_level_answer(engine, g);
   LimiterPlan plan;
   plan.stop_at(uci_deadline_after(begin, allotted));
   plan_movetime(g, begin, plan);
   plan_level_answer(g, begin, g.has_movetime ? std::min(g.movetime, allotted / 2) : allotted / 2,
                     plan);
-  currmove = uci_launch_search(curr_board, depth, true, g.limits, plan);
+  engine.currmove = uci_launch_search(&engine.curr_board, depth, true, g.limits, plan);
 }
 
 }  // namespace
 
-void uci_cmd_go(char** tokens, int count) {
-  if (async_is_currently_searching.load() && !async_is_stop_command_given.load()) {
+void uci_cmd_go(Engine& engine, char** tokens, int count) {
+  if (engine.searcher.searching() && !engine.searcher.stopping()) {
     output_printf("info string go ignored: search running\n");
     return;
   }
-  uci_stop_search_and_wait();
+  engine.searcher.stop_and_wait();
   // No search runs now, so a clocked mode still on is stale: a "ponderhit" that raced with the
   // end of its search. Left on, it would cut the next search short (or trip the check below).
-  timecontrol_clear();
+  engine.searcher.clear_clock();
 
   // The book reads the game's length from history_index, which wraps: a game of a full ring
   // or more is past the book whatever the index says.
   Move book = MOVE_NONE, reply = MOVE_NONE;
-  if (curr_plies < HISTORY_SIZE && opening_probe(curr_board, &book, &reply)) {
-    currmove = search_ready_handle(book);
+  if (engine.curr_plies < HISTORY_SIZE && opening_probe(&engine.curr_board, &book, &reply)) {
+    engine.currmove = engine.searcher.ready(book);
     parsing_printbestmove(book, reply);
     return;
   }
 
-  GoLine g = read_go(tokens + 1, count - 1);
+  GoLine g = read_go(engine, tokens + 1, count - 1);
   // Infinite and pondering searches answer only after "stop" (or "ponderhit").
   g.limits.hold_answer = g.infinite || g.ponder;
-  pondering_clocked = false;
-  limit_strength(g);
+  engine.pondering_clocked = false;
+  limit_strength(engine, g);
   const uint8_t depth = g.has_depth ? g.depth : DEPTH_UNBOUNDED;
   const bool only_moves = !g.ponder && !g.infinite && !g.clock && !g.limit;
   if (count == 1 || (only_moves && g.searchmoves)) {
     g.has_movetime = true;
     g.movetime = DEFAULT_MOVETIME;
-    hold_level_answer(g);
-    launch(g, depth);
+    hold_level_answer(engine, g);
+    launch(engine, g, depth);
   } else if (!g.infinite && (g.clock || !g.limit)) {
     // With no limit at all the line reads as an empty clock, as it always has.
-    clocked(g, depth);
+    clocked(engine, g, depth);
   } else {
     // A movetime alone is a time to take; with a depth, nodes or mate the search is the user's.
-    if (g.has_movetime && !g.has_depth && !g.has_nodes && g.limits.mate == 0) hold_level_answer(g);
-    launch(g, depth);
+    if (g.has_movetime && !g.has_depth && !g.has_nodes && g.limits.mate == 0)
+      hold_level_answer(engine, g);
+    launch(engine, g, depth);
   }
 }
 
-void uci_cmd_stop() { searcher.stop(); }
+void uci_cmd_stop(Engine& engine) { engine.searcher.stop(); }
 
-void uci_cmd_ponderhit() {
+void uci_cmd_ponderhit(Engine& engine) {
+  EngineSearcher& searcher = engine.searcher;
   // Only the pondering search, while it still runs, ends its pondering.
-  if (uci_launch_number() != pondering_launch || !async_is_currently_searching.load()) return;
+  if (uci_launch_number() != engine.pondering_launch || !searcher.searching()) return;
   // A search that is done answers now; one that goes on runs under the clock from here.
-  if (searcher.ponderhit() != HeldAnswer::running || !pondering_clocked) return;
+  if (searcher.ponderhit() != HeldAnswer::running || !engine.pondering_clocked) return;
   // After it has ended on its own the clocked mode must stay off, or nothing would ever switch
   // it off again.
-  if (async_is_stop_command_given.load() || is_in_time_manage_mode.load()) return;
-  const int64_t began = start.load();
+  if (searcher.stopping() || searcher.clocked()) return;
+  const int64_t began = searcher.clock_start();
   const int64_t now = clock_now_ms();
-  if (getOnlyLegalMove(curr_board) != MOVE_NONE || allotted_time.load() <= 0) {
-    async_is_stop_command_given.store(true);
+  if (getOnlyLegalMove(&engine.curr_board) != MOVE_NONE || searcher.allotted() <= 0) {
+    searcher.raise_stop();
     return;
   }
-  const int64_t a = uci_ponderhit_allotment(allotted_time.load(), now - began);
-  allotted_time.store(a);
-  is_in_time_manage_mode.store(true);
+  const int64_t a = uci_ponderhit_allotment(searcher.allotted(), now - began);
+  searcher.set_allotted(a);
   const int64_t begin = clock_now_ms();
-  start.store(begin);
-  search_limiter.stop_at(uci_deadline_after(begin, a));
-  if (!async_is_currently_searching.load()) {
+  searcher.start_clock(begin);
+  searcher.stop_at(uci_deadline_after(begin, a));
+  if (!searcher.searching()) {
     // The search ended meanwhile and may have missed the mode; leave no clock behind.
-    timecontrol_clear();
+    searcher.clear_clock();
   }
 }

@@ -1,15 +1,12 @@
-// The program: the transposition table, the banner, the command-line modes and the command loop.
+// The program: the engine, the banner, the command-line modes and the command loop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/output.h"
-#include "book/book.h"
-#include "search/core/transpositions.h"
-#include "search/search.h"
 #include "selfplay/datagen.h"
-#include "uci/engine_state.h"
 #include "uci/epd.h"
+#include "uci/front_end.h"
 #include "uci/uci.h"
 
 namespace {
@@ -43,8 +40,7 @@ bool is_command_argument(const char* arg) {
 int main(int argc, char** argv) {
   if (argc > 1 && !strcmp(argv[1], DATAGEN_WORKER_ARGUMENT))
     return datagen_worker_main(argc - 2, argv + 2);
-  transpositions_init();
-  uci_allocate();
+  UciEngine uci;
   print_banner();
 
   if (argc > 1) {
@@ -56,26 +52,21 @@ int main(int argc, char** argv) {
   }
 
   char startpos[] = "position startpos";
-  uci_handlecommand(startpos);
+  uci_handlecommand(uci, startpos);
 
   if (argc > 1 && is_command_argument(argv[1])) {
-    for (int i = 1; i < argc && uci_handlecommand(argv[i]); i++) {
+    for (int i = 1; i < argc && uci_handlecommand(uci, argv[i]); i++) {
     }
   } else {
     // Lines of any length, read whole: a long game's move list is one command.
     char* line = nullptr;
     size_t room = 0;
-    while (getline(&line, &room, stdin) >= 0 && uci_handlecommand(line)) {
+    while (getline(&line, &room, stdin) >= 0 && uci_handlecommand(uci, line)) {
     }
     free(line);
   }
 
   // Nothing is released under a running search; no thread outlives the command loop.
-  uci_stop_search_and_wait();
-  search_async_release();
-  search_set_threads(1);
-  uci_release();
-  opening_release();
-  transpositions_release();
+  uci.engine.release();
   return 0;
 }

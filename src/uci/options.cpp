@@ -2,61 +2,69 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <variant>
 
-#include "board/castling.h"
 #include "board/output.h"
 #include "board/require.h"
-#include "book/book.h"
-#include "nnue/network.h"
 #include "search/core/level.h"
-#include "search/core/transpositions.h"
-#include "search/search.h"
 #include "search/strong/params.h"
-#include "search/core/tablebases.h"
 #include "threads/pool.h"
-#include "uci/engine_state.h"
+#include "uci/front_end.h"
 
 namespace {
+
+enum class OptionType { check, spin, button, combo, string };
+
+// How a spin's range check prints a refused value: as an int, an unsigned long or a long.
+enum class Shown : uint8_t { as_int, as_unsigned_long, as_long };
+
+#ifdef TAVREL_TUNE
+// A number of the Strong search (search/strong/params.h), kept in its own table.
+struct StrongNumber {
+  int* value;
+  int default_value;
+};
+#else
+struct StrongNumber {};
+#endif
+
+// Where a row's value lives; nothing for a button.
+using OptionField =
+    std::variant<std::monostate, bool EngineOptions::*, int EngineOptions::*,
+                 int16_t EngineOptions::*, int64_t EngineOptions::*, uint32_t EngineOptions::*,
+                 SearchType EngineOptions::*, std::string EngineOptions::*, StrongNumber>;
+
+// A spin's range and the words of its check: a value out of [min, max] ends the program with
+// "<subject> was too big <value> vs max <max>" (Words::were: "were too many", "were too few").
+enum class Words : uint8_t { was, were };
+struct Range {
+  long min = 0, max = 0;
+  const char* subject = nullptr;  // nullptr: the option's name
+  Words words = Words::was;
+  Shown shown = Shown::as_int;
+};
+
+struct Option {
+  const char* name;  // words separated by single blanks ("Move Overhead")
+  OptionType type;
+  // check: a bool; spin: a number (its default is the field's); combo: a SearchType indexing
+  // `values`; string: a text ("" is shown as "<empty>").
+  OptionField field;
+  // What the engine does once the value is written (nullptr: nothing more).
+  void (Engine::*changed)(const EngineOptions& before) = nullptr;
+  Range range = {};              // spin only
+  const char* values = nullptr;  // combo: the values, separated by single blanks
+};
 
 long number(const char* value) { return strtol(value, nullptr, 10); }
 
 bool truth(const char* value) { return !strcasecmp(value, "true"); }
-
-void set_overhead(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "overhead was too big %d vs max %d\n", static_cast<int>(value),
-          static_cast<int>(row.max));
-  require(value >= row.min, "overhead was too small %d vs min %d\n", static_cast<int>(value),
-          static_cast<int>(row.min));
-  configured_overhead = value;
-}
-
-void set_hash(const Option& row, const char* text) {
-  const long mb = number(text);
-  require(mb <= row.max, "hash size was too big %lu vs max %d\n", static_cast<unsigned long>(mb),
-          static_cast<int>(row.max));
-  require(mb >= row.min, "hash size was too small %lu vs min %d\n", static_cast<unsigned long>(mb),
-          static_cast<int>(row.min));
-  if (!transpositions_resize(static_cast<int>(mb)))
-    output_printf("info string hash of %ld MiB could not be allocated, table kept\n", mb);
-}
-
-void set_ponder(const Option&, const char* text) { is_ponder_enabled = truth(text); }
-
-void set_own_book(const Option&, const char* text) { opening_set_enabled(truth(text)); }
-
-void set_contempt(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "contempt was too big %d vs max %d\n", static_cast<int>(value),
-          static_cast<int>(row.max));
-  require(value >= row.min, "contempt was too small %d vs min %d\n", static_cast<int>(value),
-          static_cast<int>(row.min));
-  configured_contempt = static_cast<int16_t>(value);
-}
 
 // The index of `text` among the blank-separated `values`, or -1.
 int combo_index(const char* values, const char* text) {
@@ -71,138 +79,169 @@ int combo_index(const char* values, const char* text) {
   return -1;
 }
 
-void set_search_type(const Option& row, const char* text) {
-  const int index = combo_index(row.values, text);
-  if (index < 0) {
-    output_printf("info string unknown %s '%s', kept\n", row.name, text);
-    return;
-  }
-  configured_search_type = index == 1 ? SearchType::strong : SearchType::classic;
-}
-
-void clear_hash(const Option&, const char*) { transpositions_clear(); }
-
-void set_standard_info(const Option&, const char* text) { search_standard_info = truth(text); }
-void set_threads(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "threads were too many %d vs max %d\n", static_cast<int>(value),
-          static_cast<int>(row.max));
-  require(value >= row.min, "threads were too few %d vs min %d\n", static_cast<int>(value),
-          static_cast<int>(row.min));
-  if (!search_set_threads(static_cast<int>(value)))
-    output_printf("info string %ld threads could not be started, %d run\n", value,
-                  search_thread_count());
-}
-
-// Positions read from now on castle by the rules of the mode; so does the current one.
-void set_chess960(const Option&, const char* text) {
-  const bool on = truth(text);
-  castling_set_chess960(on);
-  castling_set_board_mode(curr_board, on);
-}
-
-void set_multipv(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "multipv was too big %d vs max %d\n", static_cast<int>(value),
-          static_cast<int>(row.max));
-  require(value >= row.min, "multipv was too small %d vs min %d\n", static_cast<int>(value),
-          static_cast<int>(row.min));
-  search_multipv = static_cast<int>(value);
-}
-
-void set_limit_strength(const Option&, const char* text) { level_limit_strength = truth(text); }
-
-void set_elo(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "elo was too big %d vs max %d\n", static_cast<int>(value),
-          static_cast<int>(row.max));
-  require(value >= row.min, "elo was too small %d vs min %d\n", static_cast<int>(value),
-          static_cast<int>(row.min));
-  level_elo = static_cast<int>(value);
-}
-
-// The level's generator starts again from the seed at once, as at a new game.
-void set_level_seed(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "level seed was too big %ld vs max %ld\n", value, row.max);
-  require(value >= row.min, "level seed was too small %ld vs min %ld\n", value, row.min);
-  level_seed = static_cast<uint32_t>(value);
-  level_new_game();
-}
-
 #ifdef TAVREL_TUNE
-// A number of the Strong search (strong_params.h), named as its row.
-void set_strong_param(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "%s was too big %d vs max %d\n", row.name, static_cast<int>(value),
-          static_cast<int>(row.max));
-  require(value >= row.min, "%s was too small %d vs min %d\n", row.name, static_cast<int>(value),
-          static_cast<int>(row.min));
-  *strong_param_find(row.name)->value = static_cast<int>(value);
-  strong_params_changed();
-}
 #define STRONG_PARAM_OPTION(name, value, min, max) \
-  {#name, OptionType::spin, value, min, max, nullptr, set_strong_param},
+  {#name,                                          \
+   OptionType::spin,                               \
+   StrongNumber{&strong_params::name, value},      \
+   &Engine::apply_strong_params,                   \
+   {min, max}},
 #else
 #define STRONG_PARAM_OPTION(name, value, min, max)
 #endif
 
-void set_syzygy_path(const Option&, const char* text) { tablebases_set_path(text); }
-
-void set_syzygy_depth(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "syzygy probe depth was too big %d vs max %d\n",
-          static_cast<int>(value), static_cast<int>(row.max));
-  require(value >= row.min, "syzygy probe depth was too small %d vs min %d\n",
-          static_cast<int>(value), static_cast<int>(row.min));
-  tablebases_probe_depth = static_cast<int>(value);
-}
-
-void set_syzygy_rule50(const Option&, const char* text) { tablebases_rule50 = truth(text); }
-
-void set_syzygy_limit(const Option& row, const char* text) {
-  const long value = number(text);
-  require(value <= row.max, "syzygy probe limit was too big %d vs max %d\n",
-          static_cast<int>(value), static_cast<int>(row.max));
-  require(value >= row.min, "syzygy probe limit was too small %d vs min %d\n",
-          static_cast<int>(value), static_cast<int>(row.min));
-  tablebases_set_probe_limit(static_cast<int>(value));
-}
-
-// A file that cannot be read leaves the network in use as it was.
-void set_eval_file(const Option& row, const char* text) {
-  const std::string error = nnue_load(text);
-  if (error.empty())
-    output_printf("info string %s %s in use\n", row.name, nnue_network_name().c_str());
-  else
-    output_printf("info string %s not loaded: %s; %s kept\n", row.name, error.c_str(),
-                  nnue_network_name().c_str());
-}
+using E = EngineOptions;
+using O = OptionType;
 
 const Option OPTIONS[] = {
-    {"Move Overhead", OptionType::spin, 0, 0, 50000, nullptr, set_overhead},
-    {"Hash", OptionType::spin, TT_DEFAULT_MB, 1, 32766, nullptr, set_hash},
-    {"Ponder", OptionType::check, 0, 0, 0, nullptr, set_ponder},
-    {"OwnBook", OptionType::check, 0, 0, 0, nullptr, set_own_book},
-    {"Contempt", OptionType::spin, 0, -250, 250, nullptr, set_contempt},
-    {"Clear Hash", OptionType::button, 0, 0, 0, nullptr, clear_hash},
-    {"Standard Info", OptionType::check, 0, 0, 0, nullptr, set_standard_info},
-    {"Threads", OptionType::spin, 1, 1, POOL_HELPERS_MAX + 1, nullptr, set_threads},
-    {"UCI_Chess960", OptionType::check, 0, 0, 0, nullptr, set_chess960},
-    {"Search", OptionType::combo, 0, 0, 0, "Classic Strong", set_search_type},
-    {"MultiPV", OptionType::spin, 1, 1, 256, nullptr, set_multipv},
-    {"SyzygyPath", OptionType::string, 0, 0, 0, "", set_syzygy_path},
-    {"SyzygyProbeDepth", OptionType::spin, 1, 1, 100, nullptr, set_syzygy_depth},
-    {"Syzygy50MoveRule", OptionType::check, 1, 0, 0, nullptr, set_syzygy_rule50},
-    {"SyzygyProbeLimit", OptionType::spin, 7, 0, 7, nullptr, set_syzygy_limit},
-    {"UCI_LimitStrength", OptionType::check, 0, 0, 0, nullptr, set_limit_strength},
-    {"UCI_Elo", OptionType::spin, LEVEL_ELO_DEFAULT, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr,
-     set_elo},
-    {"Level Seed", OptionType::spin, 0, 0, 2147483647, nullptr, set_level_seed},
-    {"EvalFile", OptionType::string, 0, 0, 0, nnue_builtin_name(), set_eval_file},
+    {"Move Overhead", O::spin, &E::configured_overhead, nullptr, {0, 50000, "overhead"}},
+    {"Hash",
+     O::spin,
+     &E::hash_mb,
+     &Engine::apply_hash,
+     {1, 32766, "hash size", Words::was, Shown::as_unsigned_long}},
+    {"Ponder", O::check, &E::is_ponder_enabled},
+    {"OwnBook", O::check, &E::own_book, &Engine::apply_own_book},
+    {"Contempt",
+     O::spin,
+     &E::configured_contempt,
+     &Engine::apply_search_options,
+     {-250, 250, "contempt"}},
+    {"Clear Hash", O::button, {}, &Engine::clear_hash},
+    {"Standard Info", O::check, &E::standard_info, &Engine::apply_search_options},
+    {"Threads",
+     O::spin,
+     &E::threads,
+     &Engine::apply_threads,
+     {1, POOL_HELPERS_MAX + 1, "threads", Words::were}},
+    {"UCI_Chess960", O::check, &E::chess960, &Engine::apply_chess960},
+    {"Search",
+     O::combo,
+     &E::configured_search_type,
+     &Engine::apply_search_options,
+     {},
+     "Classic Strong"},
+    {"MultiPV", O::spin, &E::multipv, &Engine::apply_search_options, {1, 256, "multipv"}},
+    {"SyzygyPath", O::string, &E::syzygy_path, &Engine::apply_syzygy_path},
+    {"SyzygyProbeDepth",
+     O::spin,
+     &E::syzygy_probe_depth,
+     &Engine::apply_search_options,
+     {1, 100, "syzygy probe depth"}},
+    {"Syzygy50MoveRule", O::check, &E::syzygy_rule50, &Engine::apply_search_options},
+    {"SyzygyProbeLimit",
+     O::spin,
+     &E::syzygy_probe_limit,
+     &Engine::apply_syzygy_limit,
+     {0, 7, "syzygy probe limit"}},
+    {"UCI_LimitStrength", O::check, &E::limit_strength, &Engine::apply_search_options},
+    {"UCI_Elo",
+     O::spin,
+     &E::elo,
+     &Engine::apply_search_options,
+     {LEVEL_ELO_MIN, LEVEL_ELO_MAX, "elo"}},
+    {"Level Seed",
+     O::spin,
+     &E::level_seed,
+     &Engine::apply_level_seed,
+     {0, 2147483647, "level seed", Words::was, Shown::as_long}},
+    {"EvalFile", O::string, &E::eval_file, &Engine::apply_eval_file},
     // The tuning build's numbers of the Strong search, after the options of every build.
     STRONG_PARAMS(STRONG_PARAM_OPTION)};
 #undef STRONG_PARAM_OPTION
+
+// The one range check.
+void check_range(const Option& row, long value) {
+  const Range& r = row.range;
+  const bool above = value > r.max;
+  if (!above && value >= r.min) return;
+  char shown[32];
+  if (r.shown == Shown::as_unsigned_long)
+    snprintf(shown, sizeof shown, "%lu", static_cast<unsigned long>(value));
+  else if (r.shown == Shown::as_long)
+    snprintf(shown, sizeof shown, "%ld", value);
+  else
+    snprintf(shown, sizeof shown, "%d", static_cast<int>(value));
+  const char* verb = r.words == Words::were ? (above ? "were too many" : "were too few")
+                                            : (above ? "was too big" : "was too small");
+  require(false, "%s %s %s vs %s %ld\n", r.subject ? r.subject : row.name, verb, shown,
+          above ? "max" : "min", above ? r.max : r.min);
+}
+
+// The row's value in `options` as the "uci" reply shows a number (check: 0 or 1; combo: the
+// index; string: 0).
+long value_of(const Option& row, const EngineOptions& options) {
+  return std::visit(
+      [&](auto field) -> long {
+        using F = decltype(field);
+        if constexpr (std::is_same_v<F, StrongNumber>) {
+#ifdef TAVREL_TUNE
+          return field.default_value;
+#else
+          return 0;
+#endif
+        } else if constexpr (std::is_same_v<F, std::monostate> ||
+                             std::is_same_v<F, std::string EngineOptions::*>) {
+          return 0;
+        } else {
+          return static_cast<long>(options.*field);
+        }
+      },
+      row.field);
+}
+
+// Writes the spin value `value`, already in range, as the field's type holds it.
+void write_number(const Option& row, EngineOptions& options, long value) {
+  std::visit(
+      [&](auto field) {
+        using F = decltype(field);
+        if constexpr (std::is_same_v<F, StrongNumber>) {
+#ifdef TAVREL_TUNE
+          *field.value = static_cast<int>(value);
+#endif
+        } else if constexpr (std::is_same_v<F, int EngineOptions::*> ||
+                             std::is_same_v<F, int16_t EngineOptions::*> ||
+                             std::is_same_v<F, int64_t EngineOptions::*> ||
+                             std::is_same_v<F, uint32_t EngineOptions::*>) {
+          using T = std::remove_reference_t<decltype(options.*field)>;
+          options.*field = static_cast<T>(value);
+        }
+      },
+      row.field);
+}
+
+// The one setter: reads `text` as the row's type, writes the field and lets the engine act on
+// it. A button has no text (nullptr).
+void set(Engine& engine, const Option& row, const char* text) {
+  const EngineOptions before = engine.options;
+  EngineOptions& options = engine.options;
+  switch (row.type) {
+    case OptionType::check:
+      options.*std::get<bool EngineOptions::*>(row.field) = truth(text);
+      break;
+    case OptionType::spin: {
+      const long value = number(text);
+      check_range(row, value);
+      write_number(row, options, value);
+      break;
+    }
+    case OptionType::combo: {
+      const int index = combo_index(row.values, text);
+      if (index < 0) {
+        output_printf("info string unknown %s '%s', kept\n", row.name, text);
+        return;
+      }
+      options.*std::get<SearchType EngineOptions::*>(row.field) = static_cast<SearchType>(index);
+      break;
+    }
+    case OptionType::string:
+      options.*std::get<std::string EngineOptions::*>(row.field) = text;
+      break;
+    case OptionType::button:
+      break;
+  }
+  if (row.changed) (engine.*row.changed)(before);
+}
 
 // Number of blank-separated words in the name.
 int word_count(const char* name) {
@@ -226,16 +265,17 @@ bool spells(const char* name, char** tokens, int words) {
 }  // namespace
 
 void uci_options_print(OutputText& out) {
+  static const EngineOptions defaults;
   for (const Option& row : OPTIONS) {
+    const long value = value_of(row, defaults);
     if (row.type == OptionType::button) {
       out.printf("option name %s type button\n", row.name);
     } else if (row.type == OptionType::check) {
-      out.printf("option name %s type check default %s\n", row.name,
-                 row.default_value ? "true" : "false");
+      out.printf("option name %s type check default %s\n", row.name, value ? "true" : "false");
     } else if (row.type == OptionType::combo) {
-      // The default is the value default_value indexes; every value follows "var".
+      // The default is the value the field's default indexes; every value follows "var".
       const char* v = row.values;
-      for (long i = 0; i < row.default_value; i++) v = strchr(v, ' ') + 1;
+      for (long i = 0; i < value; i++) v = strchr(v, ' ') + 1;
       out.printf("option name %s type combo default %.*s", row.name,
                  static_cast<int>(strcspn(v, " ")), v);
       for (v = row.values; *v;) {
@@ -246,16 +286,17 @@ void uci_options_print(OutputText& out) {
       }
       out.text("\n");
     } else if (row.type == OptionType::string) {
+      const std::string& text = defaults.*std::get<std::string EngineOptions::*>(row.field);
       out.printf("option name %s type string default %s\n", row.name,
-                 *row.values ? row.values : "<empty>");
+                 text.empty() ? "<empty>" : text.c_str());
     } else {
-      out.printf("option name %s type spin default %ld min %ld max %ld\n", row.name,
-                 row.default_value, row.min, row.max);
+      out.printf("option name %s type spin default %ld min %ld max %ld\n", row.name, value,
+                 row.range.min, row.range.max);
     }
   }
 }
 
-void uci_options_set(char** tokens, int count) {
+void uci_options_set(Engine& engine, char** tokens, int count) {
   for (const Option& row : OPTIONS) {
     const int words = word_count(row.name);
     if (row.type == OptionType::string) {
@@ -269,13 +310,13 @@ void uci_options_set(char** tokens, int count) {
         text += tokens[i];
       }
       if (text == "<empty>") text.clear();
-      row.set(row, text.c_str());
+      set(engine, row, text.c_str());
       return;
     }
     // "setoption", "name", the name's words, one word before the value, the value.
     if (row.type != OptionType::button && count == words + 4 &&
         spells(row.name, tokens + 2, words)) {
-      row.set(row, tokens[count - 1]);
+      set(engine, row, tokens[count - 1]);
       return;
     }
   }
@@ -306,14 +347,14 @@ void uci_options_print_spsa() {
 }
 #endif
 
-bool uci_options_press(char** tokens, int count) {
+bool uci_options_press(Engine& engine, char** tokens, int count) {
   for (const Option& row : OPTIONS) {
     if (row.type != OptionType::button) continue;
     const int words = word_count(row.name);
     // "setoption", "name", the name's words; a value after them is not read.
     if ((count == words + 2 || count == words + 4) && spells(row.name, tokens + 2, words)) {
       // Buttons act on the table, which a running search uses.
-      if (uci_require_idle("setoption")) row.set(row, nullptr);
+      if (uci_require_idle(engine, "setoption")) set(engine, row, nullptr);
       return true;
     }
   }

@@ -6,9 +6,7 @@
 #include "board/movetext.h"
 #include "board/output.h"
 #include "movegen/movegen.h"
-#include "search/core/level.h"
-#include "search/core/transpositions.h"
-#include "uci/engine_state.h"
+#include "uci/front_end.h"
 #include "uci/handlers.h"
 #include "uci/options.h"
 
@@ -17,16 +15,16 @@ namespace {
 // Plays the move texts on the current position. A move that is not legal where it comes is
 // reported and not played, and the rest of the list is dropped: the position stays the one
 // reached before it.
-void play_moves(char** texts, int count) {
+void play_moves(Engine& engine, char** texts, int count) {
   for (int i = 0; i < count; i++) {
     const Move move = parsing_move_from_uci(texts[i]);
-    if (move == MOVE_NONE) uci_play_move(move);  // ends with "invalid move"
-    if (!parsing_is_valid_move(curr_board, move)) {
+    if (move == MOVE_NONE) engine.play_move(move);  // ends with "invalid move"
+    if (!parsing_is_valid_move(&engine.curr_board, move)) {
       // The text may be as long as the line, more than an OutputText holds.
       output_printf("info string illegal move: %s\n", texts[i]);
       return;
     }
-    uci_play_move(move);
+    engine.play_move(move);
   }
 }
 
@@ -42,26 +40,25 @@ void uci_cmd_uci() {
 
 void uci_cmd_isready() { output_printf("readyok\n"); }
 
-void uci_cmd_ucinewgame() {
-  if (!uci_require_idle("ucinewgame")) return;
-  transpositions_clear();
-  level_new_game();
+void uci_cmd_ucinewgame(Engine& engine) {
+  if (!uci_require_idle(engine, "ucinewgame")) return;
+  engine.new_game();
 }
 
-void uci_cmd_setoption(char** tokens, int count) {
+void uci_cmd_setoption(Engine& engine, char** tokens, int count) {
   if (count < 3 || strcmp(tokens[1], "name")) return;
-  if (uci_options_press(tokens, count)) return;
+  if (uci_options_press(engine, tokens, count)) return;
   if (count < 5 && !uci_options_names_string(tokens, count)) return;
-  if (!uci_require_idle("setoption")) return;
-  uci_options_set(tokens, count);
+  if (!uci_require_idle(engine, "setoption")) return;
+  uci_options_set(engine, tokens, count);
 }
 
-void uci_position(char** args, int count) {
+void uci_position(Engine& engine, char** args, int count) {
   if (count < 1) return;
   char** moves = nullptr;
   int move_count = 0;
   if (!strcmp(args[0], "fen")) {
-    if (!uci_require_idle("position")) return;
+    if (!uci_require_idle(engine, "position")) return;
     int fields = count - 1 < 6 ? count - 1 : 6;
     const int look = count - 1 < 7 ? count - 1 : 7;
     for (int i = 1; i <= look; i++) {
@@ -78,10 +75,10 @@ void uci_position(char** args, int count) {
       output_printf("info string %s\n", problem);
       return;
     }
-    uci_set_position(board);
+    engine.set_position(board);
   } else if (!strncmp(args[0], "startpos", 8)) {
-    if (!uci_require_idle("position")) return;
-    uci_set_position(parsing_from_fen_text(INITIAL_FEN));
+    if (!uci_require_idle(engine, "position")) return;
+    engine.set_position(parsing_from_fen_text(INITIAL_FEN));
     if (count >= 2 && !strncmp(args[1], "moves", 5)) {
       moves = args + 2;
       move_count = count - 2;
@@ -89,5 +86,5 @@ void uci_position(char** args, int count) {
   } else {
     return;
   }
-  play_moves(moves, move_count);
+  play_moves(engine, moves, move_count);
 }
