@@ -81,9 +81,9 @@ void read_searchmoves(const Engine& engine, GoLine& g, char** args, int& i, int 
 
 // Reads the words in any order. The clock values are read as the standard conversion reads
 // them; depth, nodes, mate, movetime and movestogo only with a value that begins with a digit.
-// "ponder" anywhere on the line, the last word too, makes a pondering search. As before, a first
-// word beginning with "infinite", or "movetime" or "time" as the whole line's first of two words,
-// is read as such.
+// "ponder" anywhere on the line, the last word too, makes a pondering search. A first word that
+// begins with "infinite", and "movetime" or "time" as the first of a line's only two words, are
+// read as those words.
 GoLine read_go(const Engine& engine, char** args, int n) {
   GoLine g;
   for (int i = 0; i < n; i++) {
@@ -264,7 +264,7 @@ void uci_cmd_go(Engine& engine, char** tokens, int count) {
     hold_level_answer(engine, g);
     launch(engine, g, depth);
   } else if (!g.infinite && (g.clock || !g.limit)) {
-    // With no limit at all the line reads as an empty clock, as it always has.
+    // With no limit at all the line reads as an empty clock.
     clocked(engine, g, depth);
   } else {
     // A movetime alone is a time to take; with a depth, nodes or mate the search is the user's.

@@ -320,7 +320,7 @@ void uci_options_set(Engine& engine, char** tokens, int count) {
       return;
     }
   }
-  // Shorter lines name no value: nothing to set, as before string options.
+  // Shorter lines name no value: nothing to set, and nothing to report.
   if (count < 5) return;
   // The name may be as long as the line, more than an OutputText holds.
   output_printf("unknown option '%s'\n", tokens[2]);
