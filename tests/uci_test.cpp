@@ -398,6 +398,17 @@ TEST(Uci, OptionValuesOutOfRangeAreFatal) {
       {"setoption name Level Seed value -1", "level seed was too small -1 vs min 0"},
       {"setoption name Level Seed value 2147483648",
        "level seed was too big 2147483648 vs max 2147483647"},
+      {"setoption name Threads value 0", "threads were too few 0 vs min 1"},
+      {"setoption name Threads value 257", "threads were too many 257 vs max 256"},
+      {"setoption name SyzygyProbeDepth value 0", "syzygy probe depth was too small 0 vs min 1"},
+      {"setoption name SyzygyProbeDepth value 101",
+       "syzygy probe depth was too big 101 vs max 100"},
+      {"setoption name SyzygyProbeLimit value -1", "syzygy probe limit was too small -1 vs min 0"},
+      {"setoption name SyzygyProbeLimit value 8", "syzygy probe limit was too big 8 vs max 7"},
+      // Each option shows a refused value in its own width: the hash size as an unsigned
+      // long, the level seed as a long, the others as an int.
+      {"setoption name Hash value -5", "hash size was too small 18446744073709551611 vs min 1"},
+      {"setoption name Contempt value 4294967546", "contempt was too big 250 vs max 250"},
   };
   for (const Case& c : cases) {
     EngineProcess e;
