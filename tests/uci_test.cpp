@@ -419,6 +419,28 @@ TEST(Uci, OptionValuesOutOfRangeAreFatal) {
   }
 }
 
+// Contempt reaches the draw score of the search, and each change reaches the next search (of an
+// emptied table, which would keep the scores of the last): with the fifty-move count at 99 every
+// move here draws, at -(contempt x 4 / 24) for the side to move (the two rooks' phase is 4).
+TEST(Uci, ContemptScoresTheDrawsOfTheNextSearch) {
+  const struct {
+    const char* contempt;
+    const char* line;
+  } steps[] = {{"250", "info depth 4 score cp -41 "},
+               {"0", "info depth 4 score cp 0 "},
+               {"-250", "info depth 4 score cp 41 "}};
+  EngineProcess e;
+  for (const auto& step : steps) {
+    e.line(std::string("setoption name Contempt value ") + step.contempt);
+    e.line("ucinewgame");
+    e.line("position fen 4k3/8/8/8/8/8/8/R3K2R w - - 99 1");
+    e.line("go depth 4");
+    ASSERT_TRUE(e.read_until(is_bestmove, WAIT_MS)) << step.contempt;
+    EXPECT_EQ(e.count_prefix(step.line), 1u) << step.contempt << join(e.lines);
+  }
+  EXPECT_EQ(e.finish(), 0);
+}
+
 TEST(Uci, OptionsAccepted) {
   struct Case {
     const char* line;
