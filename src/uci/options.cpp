@@ -1,3 +1,5 @@
+// The option table: one row per option, pointing at its field of the engine's option values
+// with its range, and the one setter that reads, checks and writes every row.
 #include "uci/options.h"
 
 #include <strings.h>
