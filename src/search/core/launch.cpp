@@ -80,7 +80,7 @@ uint64_t search_end(const SearchLimits& limits) {
   }
   const uint64_t helper_nodes = search_helper_nodes();
   // A limit's stop is not the "stop" a held answer waits for; releasing the hold carries that.
-  if (limits.hold_answer) async_is_stop_command_given.store(false);
+  if (limits.hold_answer) search_answer_lower_limit_stop();
   search_answer_wait();
   timecontrol_clear();
   // The search runs until its answer is out (search_launch clears the flags then); a command

@@ -62,6 +62,12 @@ void search_answer_wait() {
   }
 }
 
+void search_answer_lower_limit_stop() {
+  std::lock_guard<std::mutex> lock(held_mutex);
+  if (held.load() == static_cast<int>(HeldAnswer::running))
+    async_is_stop_command_given.store(false);
+}
+
 HeldAnswer search_answer_release() {
   int was;
   {

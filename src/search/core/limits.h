@@ -35,6 +35,11 @@ unsigned search_keep_listed(uint32_t* root, unsigned n, const SearchLimits& limi
 // not held.
 void search_answer_wait();
 
+// At the end of a search whose answer is held: lowers the stop flag a limit raised, so that the
+// held answer waits for "stop" or "ponderhit", unless a release came first (that "stop" then
+// keeps the flag raised, and commands that need an idle engine wait instead of being refused).
+void search_answer_lower_limit_stop();
+
 // What releasing found.
 enum class HeldAnswer { none, running, waiting };
 HeldAnswer search_answer_release();

@@ -77,8 +77,10 @@ void Searcher::stop_and_wait() {
 }
 
 void Searcher::stop() {
-  stop_requested.store(true);
+  // Released first: a search ending now then either sees the release and leaves the flag
+  // raised, or lowers it before this raises it again.
   search_answer_release();
+  stop_requested.store(true);
 }
 
 HeldAnswer Searcher::ponderhit() { return search_answer_release(); }
