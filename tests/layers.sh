@@ -42,5 +42,23 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z0-9_]*\)/.*|\1|p' "$file")
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
-[ $status -eq 0 ] && echo "layers hold: ${LAYERS[*]}"
+
+# Inside search/: the core knows neither search nor the face, the two searches know neither each
+# other nor the face; the folders above include the face only.
+while IFS= read -r file; do
+  case $file in
+    search/core/*) banned='search/(classic/|strong/|search\.h$)' ;;
+    search/classic/*) banned='search/(strong/|search\.h$)' ;;
+    search/strong/*) banned='search/(classic/|search\.h$)' ;;
+    search/*) continue ;;
+    *) banned='search/' ;;
+  esac
+  while IFS= read -r target; do
+    [ "${file%%/*}" != search ] && [ "$target" = search/search.h ] && continue
+    echo "src/$file includes $target, which its folder may not"
+    status=1
+  done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(search/[^"]*\)".*|\1|p' "$file" |
+    grep -E "^$banned")
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+[ $status -eq 0 ] && echo "layers hold: ${LAYERS[*]}; search/ is core < classic, strong < search.h"
 exit $status

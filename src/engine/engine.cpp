@@ -6,8 +6,7 @@
 #include "book/book.h"
 #include "movegen/makemove.h"
 #include "nnue/network.h"
-#include "search/core/tablebases.h"
-#include "search/strong/params.h"
+#include "search/search.h"
 
 Engine::Engine() { searcher.configure(options); }
 

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "nnue/network.h"
-#include "search/core/level.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
 
 struct EngineOptions {

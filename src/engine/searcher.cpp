@@ -1,10 +1,6 @@
 // The engine's searcher: each call is the search layer's own, most of them its Searcher's.
 #include "engine/searcher.h"
 
-#include "search/core/level.h"
-#include "search/core/searcher.h"
-#include "search/core/tablebases.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
 
 EngineSearcher::EngineSearcher() { transpositions_init(); }

@@ -2,6 +2,7 @@
 #include "search/search.h"
 
 #include "search/classic/iterative.h"
+#include "search/classic/movepick.h"
 #include "search/classic/threadstate.h"
 #include "search/core/searchstate.h"
 #include "search/strong/iterative.h"
@@ -28,3 +29,5 @@ void search_forget() {
   classic_forget();
   strong_forget();
 }
+
+void search_print_move_order(const Board* board) { movepick_print_order(board); }

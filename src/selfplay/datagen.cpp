@@ -19,7 +19,6 @@
 #include "board/clock.h"
 #include "board/output.h"
 #include "nnue/network.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
 #include "selfplay/numbers.h"
 #include "selfplay/openings.h"

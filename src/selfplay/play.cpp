@@ -5,7 +5,6 @@
 
 #include "movegen/makemove.h"
 #include "movegen/movegen.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
 
 namespace {

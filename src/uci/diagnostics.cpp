@@ -11,9 +11,6 @@
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "nnue/evaluate.h"
-#include "search/classic/movepick.h"
-#include "search/classic/searchtests.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
 #include "threads/pool.h"
 #include "uci/front_end.h"
@@ -149,7 +146,7 @@ void uci_cmd_eval(Engine& engine) {
 
 void uci_cmd_moveorder(Engine& engine) {
   if (!uci_require_idle(engine, "moveorder")) return;
-  movepick_print_order(&engine.curr_board);
+  search_print_move_order(&engine.curr_board);
 }
 
 void uci_cmd_pf(Engine& engine, char** tokens, int count) {

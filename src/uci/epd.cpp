@@ -11,7 +11,6 @@
 #include "board/fen.h"
 #include "board/output.h"
 #include "board/require.h"
-#include "search/core/transpositions.h"
 #include "search/search.h"
 #include "uci/san.h"
 #include "uci/timemanage.h"

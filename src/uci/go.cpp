@@ -9,7 +9,6 @@
 #include "board/require.h"
 #include "book/book.h"
 #include "movegen/movegen.h"
-#include "search/core/level.h"
 #include "search/search.h"
 #include "uci/front_end.h"
 #include "uci/timemanage.h"

@@ -14,8 +14,7 @@
 
 #include "board/output.h"
 #include "board/require.h"
-#include "search/core/level.h"
-#include "search/strong/params.h"
+#include "search/search.h"
 #include "threads/pool.h"
 #include "uci/front_end.h"
 

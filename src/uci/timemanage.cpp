@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "board/clock.h"
-#include "search/core/async.h"
-#include "search/core/searcher.h"
+#include "search/search.h"
 
 namespace {
 

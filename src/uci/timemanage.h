@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/core/async.h"
-#include "search/core/limiter.h"
-#include "search/core/limits.h"
+#include "search/search.h"
 
 // The depth of a search that only "stop" or the clock ends.
 constexpr uint8_t DEPTH_UNBOUNDED = 128;

@@ -6,7 +6,6 @@
 #include "board/movetext.h"
 #include "board/output.h"
 #include "search/classic/iterative.h"
-#include "search/search.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "search/search.h"
+#include "search/core/searchtype.h"
 
 // Outcome of one list: rows whose best move was found, missed, and run.
 struct SearchTally {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "search/search.h"
+#include "search/core/searchtype.h"
 
 // The UCI_Elo range the levels are calibrated over, and its default.
 constexpr int LEVEL_ELO_MIN = 1320;

@@ -12,7 +12,7 @@
 #include "search/core/limiter.h"
 #include "search/core/limits.h"
 
-// search/search.h
+// search/core/searchtype.h
 enum class SearchType : uint8_t;
 
 // A search's answer. Dropping or replacing a handle never waits for the search.
@@ -21,9 +21,9 @@ using SearchHandle = std::shared_future<Move>;
 class Searcher {
  public:
   // Starts search_run(level_search_type(configured_search_type), board, depth, report)
-  // (search/search.h, search/core/level.h) on thread 0 under `limits` and the limiter's `plan`.
-  // While a search runs, starts nothing (that search keeps its own limits) and returns a ready
-  // handle holding 0. The board is copied before return.
+  // (search/core/searchtype.h, search/core/level.h) on thread 0 under `limits` and the limiter's
+  // `plan`. While a search runs, starts nothing (that search keeps its own limits) and returns a
+  // ready handle holding 0. The board is copied before return.
   SearchHandle start(const Board* board, uint8_t depth, bool report, const SearchLimits& limits,
                      const LimiterPlan& plan);
   // As start, with the limits and the plan already handed over (search_limits_set,

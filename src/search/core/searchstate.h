@@ -48,8 +48,8 @@ inline void search_note_ply(unsigned ply) {
 }
 
 // Search threads, the main one included (1..256): sizes the helper pool and makes one core
-// state per helper (search_set_threads, search/search.h, sizes the searches' own states with
-// it). Only between searches. Returns false when the threads could not be had.
+// state per helper (search_set_threads, search/core/searchtype.h, sizes the searches' own states
+// with it). Only between searches. Returns false when the threads could not be had.
 bool search_states_resize(int threads);
 int search_thread_count();
 // The state of helper `index` (1..search_thread_count() - 1).

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "board/clock.h"
-#include "movegen/makemove.h"
 #include "board/maps.h"
+#include "movegen/makemove.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/launch.h"
@@ -14,11 +14,10 @@
 #include "search/core/rootline.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
-#include "search/search.h"
+#include "search/core/tablebases.h"
 #include "search/strong/node.h"
 #include "search/strong/params.h"
 #include "search/strong/threadstate.h"
-#include "search/core/tablebases.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <atomic>
 #include <cmath>
 
+#include "board/maps.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
-#include "board/maps.h"
 #include "movegen/movegen.h"
 #include "nnue/evaluate.h"
 #include "search/core/draw.h"
@@ -26,13 +26,12 @@
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
 #include "search/core/see.h"
+#include "search/core/tablebases.h"
 #include "search/core/transpositions.h"
-#include "search/search.h"
 #include "search/strong/history.h"
 #include "search/strong/iterative.h"
 #include "search/strong/params.h"
 #include "search/strong/threadstate.h"
-#include "search/core/tablebases.h"
 
 namespace {
 
