@@ -12,3 +12,11 @@ inline int64_t clock_now_us() {
       .count();
 }
 inline int64_t clock_now_ms() { return clock_now_us() / 1000; }
+
+// Clock arithmetic is done in 128 bits, as the times a GUI sends can be near either end of
+// int64_t; this brings a result back into int64_t's range.
+inline int64_t clamp64(__int128 v) {
+  if (v > INT64_MAX) return INT64_MAX;
+  if (v < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}

@@ -15,12 +15,6 @@ namespace {
 // Number of the most recent launch (the command thread's).
 uint64_t launch_number = 0;
 
-int64_t clamp64(__int128 v) {
-  if (v > INT64_MAX) return INT64_MAX;
-  if (v < INT64_MIN) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
-
 // The factor's divisor as the game phase and the increment set it.
 int64_t divisor(const ClockInput& in) {
   int64_t d = in.phase > 18 ? 50 : in.phase > 6 ? 40 : 30;

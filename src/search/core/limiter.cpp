@@ -3,16 +3,6 @@
 
 #include "board/clock.h"
 
-namespace {
-
-int64_t clamp64(__int128 v) {
-  if (v > INT64_MAX) return INT64_MAX;
-  if (v < INT64_MIN) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
-
-}  // namespace
-
 void Limiter::begin(const LimiterPlan& plan) {
   deadline_.store(plan.deadline);
   answer_deadline_.store(plan.answer_deadline);
