@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,10 +16,10 @@
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "search/classic/threadstate.h"
+#include "search/core/searcher.h"
 #include "search/core/transpositions.h"
 #include "search/search.h"
 #include "search/strong/threadstate.h"
-#include "search/core/searcher.h"
 #include "threads/pool.h"
 
 namespace {

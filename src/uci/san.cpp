@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "board/movetext.h"
 #include "board/attacks.h"
+#include "board/movetext.h"
 #include "board/require.h"
 #include "movegen/movegen.h"
 

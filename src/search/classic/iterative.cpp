@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "board/clock.h"
+#include "board/maps.h"
 #include "board/movetext.h"
 #include "board/output.h"
 #include "movegen/makemove.h"
-#include "board/maps.h"
 #include "movegen/movegen.h"
 #include "search/classic/movepick.h"
 #include "search/classic/node.h"

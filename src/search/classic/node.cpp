@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include "board/castling.h"
+#include "board/maps.h"
 #include "eval/evaluate.h"
 #include "movegen/makemove.h"
-#include "board/maps.h"
 #include "movegen/movegen.h"
 #include "search/classic/movepick.h"
 #include "search/classic/threadstate.h"

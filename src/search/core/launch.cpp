@@ -7,8 +7,8 @@
 #include "board/clock.h"
 #include "search/core/report.h"
 #include "search/core/searchstate.h"
-#include "search/core/transpositions.h"
 #include "search/core/tablebases.h"
+#include "search/core/transpositions.h"
 #include "threads/pool.h"
 
 namespace {

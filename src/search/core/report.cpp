@@ -12,8 +12,8 @@
 #include "search/core/draw.h"
 #include "search/core/score.h"
 #include "search/core/searchstate.h"
-#include "search/core/transpositions.h"
 #include "search/core/tablebases.h"
+#include "search/core/transpositions.h"
 
 bool search_standard_info = false;
 int search_multipv = 1;
