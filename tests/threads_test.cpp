@@ -150,8 +150,16 @@ TEST_F(ThreadsSearch, StopEndsEveryThreadAndTheHandleHoldsALegalMove) {
   ASSERT_TRUE(search_set_threads(4));
   SearchHandle running = search_async_depth(&b, 128, false);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  // Reports count the helpers' nodes too.
-  EXPECT_GT(search_reported_nodes(), search_state.node_count.load());
+  // Reports count the helpers' nodes too. Looked at again for a while: on a loaded machine the
+  // helpers may not have searched a node yet. The main count is read after the report, so it is
+  // never smaller than the main count inside it.
+  bool helpers_counted = false;
+  for (int i = 0; i < 200 && !helpers_counted; i++) {
+    const uint64_t reported = search_reported_nodes();
+    helpers_counted = reported > search_state.node_count.load();
+    if (!helpers_counted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(helpers_counted);
   search_async_stop();
   const Move got = running.get();
   EXPECT_TRUE(parsing_is_valid_move(&b, got));
