@@ -16,6 +16,7 @@
 #include "search/core/level.h"
 #include "search/core/limiter.h"
 #include "search/core/limits.h"
+#include "search/core/moveclass.h"
 #include "search/core/report.h"
 #include "search/core/searcher.h"
 #include "search/core/searchstate.h"

@@ -27,12 +27,6 @@ constexpr int MAX_PLIES = 800;
 // The search's own ply limit bounds it.
 constexpr uint8_t NO_DEPTH_LIMIT = 255;
 
-bool is_capture(const Board& b, Move m) {
-  const unsigned to = move_to(m);
-  if (b.sides[b.to_move ^ 1].occupied & bit(to)) return true;
-  return b.piece_on[move_from(m)] == PAWN && (b.current().en_passant & bit(to));
-}
-
 // No pawn, rook or queen, and at most one minor piece on the board.
 bool insufficient_material(const Board& b) {
   int minors = 0;
@@ -102,7 +96,7 @@ PackedResult selfplay_game(const OpeningSet& set, const SelfplaySettings& settin
     }
     draw_run = ply >= DRAW_FROM_PLY && std::abs(score) <= DRAW_SCORE ? draw_run + 1 : 0;
     if (draw_run >= DRAW_PLIES) break;
-    if (!in_check(board) && !is_capture(board, move) && move_promo(move) == 0 &&
+    if (!in_check(board) && !move_is_capture(board, move) && move_promo(move) == 0 &&
         std::abs(score) < WIN_SCORE)
       records->push_back(packed_from_board(board, fullmove, white, DRAWN));
     if (board.to_move == BLACK) fullmove++;
